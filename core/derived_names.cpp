@@ -1,0 +1,1 @@
+#include "core/derived_names.h"

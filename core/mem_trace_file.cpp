@@ -1,0 +1,1 @@
+#include "core/mem_trace_file.h"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The one place where numbers become text and text becomes numbers. Every
+// format here is locale-free, uses "." as the decimal point and writes an
+// exponent with a sign and at least three digits.
+
+/// "%12.9e": the frequency column and the stimulus range of the trace
+/// information, e.g. "1.500000000e+009", "-2.000000000e-003".
+void AppendStimulusText(std::wstring& out, double value);
+std::wstring FormatStimulus(double value);
+
+/// "%-+9.6e": a real or imaginary part, always signed, e.g. "+2.500000e-001".
+void AppendResponsePartText(std::wstring& out, double value);
+std::wstring FormatResponsePart(double value);
+
+/// "%d": a signed decimal integer.
+std::wstring FormatDecimal(long long value);
+
+/// The decimal integer at the start of text: leading white space skipped, an
+/// optional sign, decimal digits; no digits give 0. Characters of code 256 or
+/// above end the text. Values beyond int saturate.
+int ReadDecimalInteger(std::wstring_view text);
+
+/// The floating-point number at the start of text: leading white space skipped,
+/// optional sign, digits with an optional ".", optional exponent introduced by
+/// e, E, d or D; the longest leading number counts, no number gives 0.
+/// Characters of code 256 or above end the text.
+double ReadFloatingPoint(std::wstring_view text);

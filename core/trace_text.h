@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/trace_data.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The text form of a trace: a factor line, a column line, then one
+// "frequency; real; imag" line per response value, each ending in CR LF.
+// BuildTextLines, ReadTextFile and ParseTextLines are members of the
+// converters (core/converters.h); what they share lives here.
+
+/// "# DataVersStimFactor = <factor>" followed by CR LF.
+std::wstring FactorLine(int factor);
+/// The column line, 45 characters with its CR LF.
+inline constexpr std::wstring_view kColumnLine = L"# frequency;      real-part;      imag_part\r\n";
+
+/// The 8-bit image of a text file: every line's characters below 256 as bytes
+/// (a line is cut at its first character of 256 or above), then one NUL byte
+/// when there was at least one line.
+void BuildTextFileImage(const std::vector<std::wstring>& lines, std::vector<std::uint8_t>& image);
+
+/// Cuts data lines into tokens separated by runs of ";" and " ". CR and LF are
+/// no separators, so the last token of a line carries its CR LF.
+class TokenCutter {
+public:
+    explicit TokenCutter(std::wstring_view line) : m_line(line) {}
+    /// The next token, or an empty view when only separators remain.
+    std::wstring_view Next();
+
+private:
+    std::wstring_view m_line;
+    std::size_t m_position = 0;
+};
