@@ -1,1 +1,66 @@
 #include "core/derived_names.h"
+
+#include <string_view>
+
+namespace {
+
+std::size_t FileNameStart(const std::wstring& path)
+{
+    auto slash = path.rfind(L'/');
+    return slash == std::wstring::npos ? 0 : slash + 1;
+}
+
+std::wstring ReplaceAll(std::wstring_view text, std::wstring_view what, std::wstring_view with)
+{
+    std::wstring out;
+    out.reserve(text.size() + with.size());
+    std::size_t position = 0;
+    for (auto found = text.find(what); found != std::wstring_view::npos; found = text.find(what, position)) {
+        out.append(text.substr(position, found - position)).append(with);
+        position = found + what.size();
+    }
+    out.append(text.substr(position));
+    return out;
+}
+
+// Applies lowering and one replacement to the file name part only.
+std::wstring Derive(const std::wstring& path, std::wstring_view what, std::wstring_view with)
+{
+    std::size_t start = FileNameStart(path);
+    return path.substr(0, start) + ReplaceAll(LowerAsciiLetters(path.substr(start)), what, with);
+}
+
+} // namespace
+
+std::wstring LowerAsciiLetters(std::wstring text)
+{
+    for (auto& c : text)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    return text;
+}
+
+std::wstring LowerFileNamePart(const std::wstring& path)
+{
+    std::size_t start = FileNameStart(path);
+    return path.substr(0, start) + LowerAsciiLetters(path.substr(start));
+}
+
+std::wstring SideFileName(const std::wstring& textPath)
+{
+    return Derive(textPath, L"txt", L"mtrhdr");
+}
+
+std::wstring TextNameOfMemTrace(const std::wstring& memTracePath)
+{
+    // The last character goes first (the digit of ".mt1"), even when it is
+    // the folder's "/" of a path that names no file.
+    std::wstring shortened = memTracePath.empty() ? memTracePath : memTracePath.substr(0, memTracePath.size() - 1);
+    return Derive(shortened, L"mt", L"txt");
+}
+
+std::wstring MemTraceNameOfText(const std::wstring& textPath, std::uint32_t traceNumber)
+{
+    std::uint32_t number = traceNumber <= 8 ? traceNumber : 1;
+    return Derive(textPath, L"txt", L"mt") + static_cast<wchar_t>(L'0' + number);
+}
