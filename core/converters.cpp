@@ -1,1 +1,127 @@
+// The four operations the program calls, and the header side file.
+
 #include "core/converters.h"
+
+#include "core/derived_names.h"
+#include "core/file_layer.h"
+#include "core/messages.h"
+#include "core/trace_text.h"
+
+CMemTraceToText::CMemTraceToText(CTraceData* pTraceData)
+    : m_pTraceData(pTraceData)
+{
+}
+
+CMemTraceToText::~CMemTraceToText()
+{
+    m_pTraceData = nullptr;
+}
+
+bool CMemTraceToText::OpenMemTrace(const std::wstring& path, bool alsoWriteText)
+{
+    CTraceData& data = *m_pTraceData;
+    data.m_strError.clear();
+
+    qel::InputFile file;
+    if (!file.Open(path)) {
+        data.m_strError = FileOpenFailedMessage(path);
+        return true;
+    }
+    const bool failed = ReadInstrumentHeader(file, data.m_aHeaderBytes, data.m_hdr, data.m_traceHeader) ||
+                        ReadTraceBuffers(file, data.m_traceHeader, data.m_aStimulus, data.m_aResponse);
+    file.Close();
+    if (failed)
+        return true;
+    if (BuildTextLines(data.m_aStimulus, data.m_aResponse, data.m_astrLines))
+        return true;
+    if (!alsoWriteText)
+        return false;
+    return SaveAsText(TextNameOfMemTrace(path), data.m_aHeaderBytes, data.m_astrLines);
+}
+
+bool CMemTraceToText::SaveAsText(const std::wstring& path, const std::vector<std::uint8_t>& headerBytes,
+                                 const std::vector<std::wstring>& lines)
+{
+    std::wstring& error = m_pTraceData->m_strError;
+    error.clear();
+
+    // The side file goes first and stays even when the text file then fails.
+    const std::wstring sideFile = SideFileName(path);
+    qel::AtomicFileWriter side;
+    if (!side.Create(sideFile)) {
+        error = FileOpenFailedMessage(sideFile);
+        return true;
+    }
+    side.Write(headerBytes.data(), headerBytes.size());
+    side.Commit();
+
+    qel::AtomicFileWriter text;
+    if (!text.Create(path)) {
+        error = FileOpenFailedMessage(path);
+        return true;
+    }
+    std::vector<std::uint8_t> image;
+    BuildTextFileImage(lines, image);
+    text.Write(image.data(), image.size());
+    text.Commit();
+    return false;
+}
+
+CTextToMemTrace::CTextToMemTrace(CTraceData* pTraceData)
+    : m_pTraceData(pTraceData)
+{
+}
+
+CTextToMemTrace::~CTextToMemTrace()
+{
+    m_pTraceData = nullptr;
+}
+
+bool CTextToMemTrace::OpenText(const std::wstring& path, std::uint32_t traceNumber, bool alsoWriteMemTrace)
+{
+    CTraceData& data = *m_pTraceData;
+    data.m_strError.clear();
+    if (ReadHeaderSideFile(path, data.m_aHeaderBytes))
+        return true;
+    if (ReadTextFile(path, data.m_astrLines, data.m_traceHeader, data.m_aStimulus, data.m_aResponse))
+        return true;
+    if (!alsoWriteMemTrace)
+        return false;
+    return WriteMemTrace(MemTraceNameOfText(path, traceNumber), data.m_aHeaderBytes, data.m_traceHeader,
+                         data.m_aStimulus, data.m_aResponse);
+}
+
+bool CTextToMemTrace::ReadHeaderSideFile(const std::wstring& path, std::vector<std::uint8_t>& headerBytes)
+{
+    std::wstring& error = m_pTraceData->m_strError;
+    headerBytes.clear();
+
+    const std::wstring sideFile = SideFileName(path);
+    qel::InputFile file;
+    if (!file.Open(sideFile)) {
+        error = FileOpenFailedMessage(sideFile);
+        return true;
+    }
+    const std::uint64_t length = file.Length();
+    if (length == 0) {
+        error = ReadErrorMessage(sideFile + L"(empty file?)");
+        return true;
+    }
+    headerBytes.resize(length);
+    if (file.Read(headerBytes.data(), headerBytes.size()) < headerBytes.size()) {
+        error = ReadErrorMessage(sideFile + L"(filesize?)");
+        return true;
+    }
+    return false;
+}
+
+bool CTextToMemTrace::SaveAsMemTrace(const std::wstring& path, const std::vector<std::uint8_t>& headerBytes,
+                                     const std::vector<std::wstring>& lines)
+{
+    CTraceData& data = *m_pTraceData;
+    data.m_strError.clear();
+    // Parsing first: lines that do not parse never touch the file.
+    if (ParseTextLines(lines, data.m_traceHeader, data.m_aStimulus, data.m_aResponse))
+        return true;
+    return WriteMemTrace(path, headerBytes, data.m_traceHeader, data.m_aStimulus, data.m_aResponse);
+}

@@ -33,22 +33,27 @@ CTraceData::~CTraceData() = default;
 
 void CTraceData::InitDefaultHeader()
 {
+    SetDefaultHeader(m_hdr);
+}
+
+void SetDefaultHeader(versionIndependentQelHdr& hdr)
+{
     // Zeroing the rest keeps the record deterministic; nothing reads it.
-    std::memset(&m_hdr, 0, sizeof m_hdr);
-    PutText(m_hdr, 0, "$Version");
-    PutText(m_hdr, 9, "QTA");
-    PutText(m_hdr, kFirmwareVersionOffset, "3.52");
-    PutText(m_hdr, 57, "Freigabeversion");
-    PutText(m_hdr, 89, "10.12.2002");
-    PutText(m_hdr, 105, "15:00:00");
-    PutText(m_hdr, 121, "K. Wester");
-    PutText(m_hdr, 153, "NT-Freigabeversion");
-    PutUInt(m_hdr, 217, 0, 1);
-    PutUInt(m_hdr, 281, 36, 2);
-    PutUInt(m_hdr, 283, 0, 1);
-    PutUInt(m_hdr, 363, 0, 4);
-    m_hdr.uHdrSize = 0;
-    PutUInt(m_hdr, 895, 0, 1);
+    std::memset(&hdr, 0, sizeof hdr);
+    PutText(hdr, 0, "$Version");
+    PutText(hdr, 9, "QTA");
+    PutText(hdr, kFirmwareVersionOffset, "3.52");
+    PutText(hdr, 57, "Freigabeversion");
+    PutText(hdr, 89, "10.12.2002");
+    PutText(hdr, 105, "15:00:00");
+    PutText(hdr, 121, "K. Wester");
+    PutText(hdr, 153, "NT-Freigabeversion");
+    PutUInt(hdr, 217, 0, 1);
+    PutUInt(hdr, 281, 36, 2);
+    PutUInt(hdr, 283, 0, 1);
+    PutUInt(hdr, 363, 0, 4);
+    hdr.uHdrSize = 0;
+    PutUInt(hdr, 895, 0, 1);
 }
 
 void CTraceData::Reset()

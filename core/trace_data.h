@@ -62,6 +62,9 @@ public:
     std::wstring m_strError;
 };
 
+/// Writes the 14 default ranges into a header record; every other byte becomes 0.
+void SetDefaultHeader(versionIndependentQelHdr& hdr);
+
 /// Offset of the firmware version text inside versionIndependentQelHdr.
 inline constexpr std::size_t kFirmwareVersionOffset = 41;
 
