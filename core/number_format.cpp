@@ -15,8 +15,8 @@ namespace {
 constexpr std::size_t kNumberBufferSize = 32;
 
 /// Writes value as "d.ddde±xxx" with `precision` digits after the point into
-/// buffer (kNumberBufferSize bytes); returns the end. Non-finite values come out as std::to_chars writes
-/// them: "inf", "-inf", "nan", "-nan".
+/// buffer (kNumberBufferSize bytes); returns the end. Non-finite values come
+/// out as std::to_chars writes them: "inf", "-inf", "nan", "-nan".
 char* WriteScientific(char* buffer, double value, int precision)
 {
     std::to_chars_result result =
@@ -198,7 +198,7 @@ double ReadFloatingPoint(std::wstring_view text)
         }
     }
     if (integerDigits == 0 && fractionDigits == 0)
-        return negative ? -0.0 : 0.0;
+        return 0.0;
     const std::size_t mantissaEnd = i;
 
     // An exponent counts only with at least one digit: "1e" and "1e+" read 1.
@@ -255,4 +255,10 @@ double ReadFloatingPoint(std::wstring_view text)
         magnitude = decimalMagnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return negative ? -magnitude : magnitude;
+}
+
+float ReadResponsePart(std::wstring_view text)
+{
+    // IEEE conversion: the nearest float, beyond the float range infinity.
+    return static_cast<float>(ReadFloatingPoint(text));
 }

@@ -8,11 +8,13 @@
 // exponent with a sign and at least three digits.
 
 /// "%12.9e": the frequency column and the stimulus range of the trace
-/// information, e.g. "1.500000000e+009", "-2.000000000e-003".
+/// information, e.g. "1.500000000e+009", "-2.000000000e-003". Infinities and
+/// not-a-number come out as "inf", "-inf", "nan", "-nan", without fill.
 void AppendStimulusText(std::wstring& out, double value);
 std::wstring FormatStimulus(double value);
 
-/// "%-+9.6e": a real or imaginary part, always signed, e.g. "+2.500000e-001".
+/// "%-+9.6e": a real or imaginary part, always signed, e.g. "+2.500000e-001";
+/// "+inf", "-inf", "+nan", "-nan" for non-finite values, without fill.
 void AppendResponsePartText(std::wstring& out, double value);
 std::wstring FormatResponsePart(double value);
 
@@ -27,5 +29,11 @@ int ReadDecimalInteger(std::wstring_view text);
 /// The floating-point number at the start of text: leading white space skipped,
 /// optional sign, digits with an optional ".", optional exponent introduced by
 /// e, E, d or D; the longest leading number counts, no number gives 0.
-/// Characters of code 256 or above end the text.
+/// Characters of code 256 or above end the text. After the optional sign, the
+/// words "inf", "infinity" and "nan" (any case, not followed by a letter or
+/// digit) read as infinity and not-a-number, so that non-finite values written
+/// by the formats above read back. Out of range gives +-infinity or +-0.
 double ReadFloatingPoint(std::wstring_view text);
+
+/// A real or imaginary part: ReadFloatingPoint rounded to the nearest float.
+float ReadResponsePart(std::wstring_view text);
