@@ -262,3 +262,17 @@ float ReadResponsePart(std::wstring_view text)
     // IEEE conversion: the nearest float, beyond the float range infinity.
     return static_cast<float>(ReadFloatingPoint(text));
 }
+
+std::wstring FormatShortest(double value)
+{
+    char buffer[kNumberBufferSize];
+    std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::wstring(buffer, result.ptr);
+}
+
+std::wstring FormatShortest(float value)
+{
+    char buffer[kNumberBufferSize];
+    std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::wstring(buffer, result.ptr);
+}

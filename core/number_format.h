@@ -37,3 +37,10 @@ double ReadFloatingPoint(std::wstring_view text);
 
 /// A real or imaginary part: ReadFloatingPoint rounded to the nearest float.
 float ReadResponsePart(std::wstring_view text);
+
+/// The shortest text that reads back to exactly this value (std::to_chars
+/// without precision), "." as the point, e.g. "1e+09", "0.1", "-0.25";
+/// "inf", "-inf", "nan", "-nan" for non-finite values. The float overload
+/// writes the float's own shortest form ("0.1" for 0.1f, not 0.100000001...).
+std::wstring FormatShortest(double value);
+std::wstring FormatShortest(float value);
