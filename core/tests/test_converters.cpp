@@ -1,0 +1,1 @@
+// converters tests come next

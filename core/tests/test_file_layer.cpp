@@ -1,0 +1,211 @@
+#include "core/file_layer.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+using test::Bytes;
+
+// ------------------------------------------------------------ line reading
+
+struct LinesCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+class TextLineReaderSplits : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(TextLineReaderSplits, AsTextModeWould)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("t.txt"), GetParam().bytes);
+    qel::InputFile file;
+    ASSERT_TRUE(file.Open(dir.WFile("t.txt")));
+    qel::TextLineReader reader(file);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.NextLine(line))
+        lines.emplace_back(line);
+    EXPECT_EQ(GetParam().lines, lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextLineReaderSplits,
+    testing::Values(LinesCase{"Empty", "", {}},
+                    LinesCase{"CrLfAndLoneLf", "a\r\nb\nc\r\n", {"a", "b", "c"}},
+                    LinesCase{"LastLineWithoutBreak", "a\nb", {"a", "b"}},
+                    LinesCase{"LoneCrIsACharacter", "a\rb\r\n\r", {"a\rb", "\r"}},
+                    LinesCase{"OnlyOneCrIsPartOfTheBreak", "a\r\r\n", {"a\r"}},
+                    LinesCase{"EmptyLinesStay", "\n\r\n\n", {"", "", ""}},
+                    LinesCase{"SubEndsTheText", "a\nb\x1A" "c\nd\n", {"a", "b"}},
+                    LinesCase{"SubAtLineStart", "a\n\x1A" "b\n", {"a"}},
+                    LinesCase{"NulIsACharacter", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+                    LinesCase{"LineAcrossBlocks", std::string(70000, 'x') + "\r\ny", {std::string(70000, 'x'), "y"}},
+                    LinesCase{"CrLfAcrossBlocks", std::string(65535, 'x') + "\r\ny\n", {std::string(65535, 'x'), "y"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InputFile, RefusesWhatIsNoRegularFile)
+{
+    test::TempDir dir;
+    EXPECT_FALSE(qel::InputFile().Open(dir.WFile("missing")));
+    EXPECT_FALSE(qel::InputFile().Open(test::Wide(dir.path())));
+    ::mkfifo(dir.File("fifo").c_str(), 0600);
+    EXPECT_FALSE(qel::InputFile().Open(dir.WFile("fifo")));
+}
+
+TEST(InputFile, NamesThatAreNotUtf8SurviveTheWideString)
+{
+    test::TempDir dir;
+    const std::string name = "caf\xE9\xFF.mt1";
+    test::WriteFile(dir.File(name), std::string("abc"));
+    qel::InputFile file;
+    ASSERT_TRUE(file.Open(dir.WFile(name)));
+    EXPECT_EQ(3u, file.Length());
+}
+
+// ---------------------------------------------------------- atomic writing
+
+TEST(AtomicFileWriter, KeepsTheModeOfTheFileItReplaces)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("a"), std::string("old"));
+    ::chmod(dir.File("a").c_str(), 0640);
+    ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("a"), "new", 3));
+    struct stat status {};
+    ::stat(dir.File("a").c_str(), &status);
+    EXPECT_EQ(0640u, status.st_mode & 07777);
+    EXPECT_EQ(Bytes({'n', 'e', 'w'}), test::ReadFile(dir.File("a")));
+}
+
+TEST(AtomicFileWriter, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink)
+{
+    test::TempDir dir;
+    ::mkdir(dir.File("real").c_str(), 0755);
+    test::WriteFile(dir.File("real/a"), std::string("old"));
+    ASSERT_EQ(0, ::symlink("real/a", dir.File("link").c_str()));
+    ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("link"), "new", 3));
+    struct stat status {};
+    ::lstat(dir.File("link").c_str(), &status);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(Bytes({'n', 'e', 'w'}), test::ReadFile(dir.File("real/a")));
+    EXPECT_EQ((std::vector<std::string>{"link", "real"}), dir.Names());
+}
+
+TEST(AtomicFileWriter, AHardLinkKeepsTheOldContents)
+{
+    // The new file is renamed into place, so only the name written to sees
+    // it; another hard link still names the previous contents.
+    test::TempDir dir;
+    test::WriteFile(dir.File("a"), std::string("old"));
+    ASSERT_EQ(0, ::link(dir.File("a").c_str(), dir.File("b").c_str()));
+    ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("a"), "new", 3));
+    EXPECT_EQ(Bytes({'n', 'e', 'w'}), test::ReadFile(dir.File("a")));
+    EXPECT_EQ(Bytes({'o', 'l', 'd'}), test::ReadFile(dir.File("b")));
+}
+
+TEST(AtomicFileWriter, AReadOnlyFolderIsAnOpenFailure)
+{
+    test::TempDir dir;
+    ::mkdir(dir.File("ro").c_str(), 0555);
+    const int result = test::RunUnprivileged([&] { return qel::WriteWholeFile(dir.WFile("ro/a"), "x", 1) ? 1 : 0; });
+    EXPECT_EQ(0, result);
+    EXPECT_FALSE(test::Exists(dir.File("ro/a")));
+}
+
+// Fails one chosen system call with a chosen error, once or from then on.
+class FailingCalls : public qel::SystemCalls {
+public:
+    enum class Call { Write, Fsync, Close, Rename };
+    FailingCalls(Call call, int failAt, int errorNumber, bool persistent)
+        : m_call(call), m_failAt(failAt), m_errorNumber(errorNumber), m_persistent(persistent)
+    {
+        qel::SetSystemCallsForTesting(this);
+    }
+    ~FailingCalls() override { qel::SetSystemCallsForTesting(nullptr); }
+
+    ssize_t write(int fd, const void* buffer, std::size_t count) override
+    {
+        // One byte at a time, so that the k-th write is a place in the file.
+        return Fails(Call::Write) ? -1 : SystemCalls::write(fd, buffer, count > 0 ? 1 : 0);
+    }
+    int fsync(int fd) override { return Fails(Call::Fsync) ? -1 : SystemCalls::fsync(fd); }
+    int close(int fd) override
+    {
+        if (Fails(Call::Close)) {
+            SystemCalls::close(fd);  // Linux releases the descriptor even when close fails
+            return -1;
+        }
+        return SystemCalls::close(fd);
+    }
+    int rename(const char* from, const char* to) override
+    {
+        return Fails(Call::Rename) ? -1 : SystemCalls::rename(from, to);
+    }
+    int count() const { return m_count; }
+
+private:
+    bool Fails(Call call)
+    {
+        if (call != m_call)
+            return false;
+        ++m_count;
+        if (m_count == m_failAt || (m_persistent && m_count > m_failAt)) {
+            errno = m_errorNumber;
+            return true;
+        }
+        return false;
+    }
+
+    Call m_call;
+    int m_failAt;
+    int m_errorNumber;
+    bool m_persistent;
+    int m_count = 0;
+};
+
+TEST(AtomicFileWriter, AFailureAtAnyStepLeavesThePreviousFileAndNoTemporaryFile)
+{
+    using Call = FailingCalls::Call;
+    const std::string contents = "0123456789";
+    for (Call call : {Call::Write, Call::Fsync, Call::Close, Call::Rename}) {
+        const int steps = call == Call::Write ? static_cast<int>(contents.size()) : 1;
+        for (int errorNumber : {ENOSPC, EIO, EACCES, EFBIG}) {
+            for (bool persistent : {false, true}) {
+                for (int k = 1; k <= steps; ++k) {
+                    SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << " errno " << errorNumber
+                                                    << " k " << k << " persistent " << persistent);
+                    test::TempDir dir;
+                    test::WriteFile(dir.File("a.txt"), std::string("previous"));
+                    FailingCalls failing(call, k, errorNumber, persistent);
+                    try {
+                        qel::WriteWholeFile(dir.WFile("a.txt"), contents.data(), contents.size());
+                        ADD_FAILURE() << "no exception";
+                    } catch (const qel::FileError& error) {
+                        EXPECT_EQ(dir.WFile("a.txt"), error.path());
+                        EXPECT_EQ(errorNumber, error.errorNumber());
+                        EXPECT_NE(std::string::npos, std::string(error.what()).find(dir.File("a.txt")));
+                    }
+                    EXPECT_EQ(Bytes({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}), test::ReadFile(dir.File("a.txt")));
+                    EXPECT_EQ(std::vector<std::string>{"a.txt"}, dir.Names());
+                }
+            }
+        }
+    }
+}
+
+TEST(FileError, NamesTheReasonAndTheFile)
+{
+    qel::FileError error(L"/x/y.mt1", ENOSPC);
+    EXPECT_EQ(L"No space left on device", error.reason());
+    EXPECT_EQ(L"No space left on device: /x/y.mt1", error.message());
+    EXPECT_STREQ("No space left on device: /x/y.mt1", error.what());
+}
+
+} // namespace
