@@ -1,13 +1,269 @@
 #include "core/trace_text.h"
 
 #include "core/converters.h"
-// Placeholder until the text form lands.
-std::wstring FactorLine(int) { return {}; }
-void BuildTextFileImage(const std::vector<std::wstring>&, std::vector<std::uint8_t>& image) { image.clear(); }
-std::wstring_view TokenCutter::Next() { return {}; }
-bool CMemTraceToText::BuildTextLines(const std::vector<double>&, const std::vector<complexFloat>&,
-                                     std::vector<std::wstring>& lines) { lines.clear(); return true; }
-bool CTextToMemTrace::ReadTextFile(const std::wstring&, std::vector<std::wstring>&, memTraceHeader&,
-                                   std::vector<double>&, std::vector<complexFloat>&) { return true; }
-bool CTextToMemTrace::ParseTextLines(const std::vector<std::wstring>&, memTraceHeader&,
-                                     std::vector<double>&, std::vector<complexFloat>&) { return true; }
+#include "core/file_layer.h"
+#include "core/mem_trace_file.h"
+#include "core/messages.h"
+#include "core/number_format.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::wstring_view kLineEnd = L"\r\n";
+
+bool IsTokenSeparator(wchar_t c) { return c == L';' || c == L' '; }
+
+/// White space trimmed from both ends of a line read from a file; 0xA0 is the
+/// no-break space of ISO 8859-1.
+bool IsLineWhiteSpace(char c)
+{
+    switch (static_cast<unsigned char>(c)) {
+    case ' ': case '\t': case '\r': case '\n': case '\v': case '\f': case 0xA0:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string_view TrimLine(std::string_view line)
+{
+    while (!line.empty() && IsLineWhiteSpace(line.back()))
+        line.remove_suffix(1);
+    while (!line.empty() && IsLineWhiteSpace(line.front()))
+        line.remove_prefix(1);
+    return line;
+}
+
+/// An ISO 8859-1 line as a wide line with CR LF: each byte one character.
+std::wstring WidenLine(std::string_view line)
+{
+    std::wstring wide;
+    wide.reserve(line.size() + kLineEnd.size());
+    for (char c : line)
+        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    wide.append(kLineEnd);
+    return wide;
+}
+
+bool IsFactorLine(std::wstring_view line)
+{
+    return line.find(L"DataVersStimFactor") != std::wstring_view::npos && line.find(L'=') != std::wstring_view::npos;
+}
+
+} // namespace
+
+std::wstring FactorLine(int factor)
+{
+    std::wstring line = L"# DataVersStimFactor = ";
+    line += FormatDecimal(factor);
+    line += kLineEnd;
+    return line;
+}
+
+void BuildTextFileImage(const std::vector<std::wstring>& lines, std::vector<std::uint8_t>& image)
+{
+    image.clear();
+    image.shrink_to_fit();
+    std::size_t total = 0;
+    for (const std::wstring& line : lines)
+        total += line.size();
+    image.reserve(total + (lines.empty() ? 0 : 1));
+    for (const std::wstring& line : lines) {
+        for (wchar_t c : line) {
+            // A character outside 8 bits ends its line, CR LF included.
+            const auto code = static_cast<std::uint32_t>(c);
+            if (code > 0xFF)
+                break;
+            image.push_back(static_cast<std::uint8_t>(code));
+        }
+    }
+    if (!lines.empty())
+        image.push_back(0);
+}
+
+std::wstring_view TokenCutter::Next()
+{
+    std::size_t begin = m_position;
+    while (begin < m_line.size() && IsTokenSeparator(m_line[begin]))
+        ++begin;
+    if (begin >= m_line.size()) {
+        m_position = m_line.size();
+        return {};
+    }
+    std::size_t end = begin;
+    while (end < m_line.size() && !IsTokenSeparator(m_line[end]))
+        ++end;
+    // One past the token's end: the separator that ended it is consumed.
+    m_position = std::min(end + 1, m_line.size());
+    return m_line.substr(begin, end - begin);
+}
+
+bool CMemTraceToText::BuildTextLines(const std::vector<double>& stimulus, const std::vector<complexFloat>& response,
+                                     std::vector<std::wstring>& lines)
+{
+    lines.clear();
+
+    const std::size_t stimulusCount = stimulus.size();
+    const std::size_t responseCount = response.size();
+    // Without stimulus values there is no ratio: that fails as factor 0. The
+    // counts must match the factor exactly, which also refuses 2n + 1 response
+    // values for n stimulus values, whose last value would have no frequency.
+    const std::size_t factor = stimulusCount == 0 ? 0 : responseCount / stimulusCount;
+    if ((factor != 1 && factor != 2) || responseCount != factor * stimulusCount) {
+        m_pTraceData->m_strError =
+            InvalidDataMessage(NamedValue(L"dataVersStimFactor", static_cast<long long>(factor)));
+        return true;
+    }
+
+    lines.reserve(responseCount + 2);
+    lines.push_back(FactorLine(static_cast<int>(factor)));
+    lines.emplace_back(kColumnLine);
+    for (std::size_t i = 0; i < responseCount; ++i) {
+        std::wstring& line = lines.emplace_back();
+        line.reserve(56);
+        AppendStimulusText(line, stimulus[i / factor]);
+        line.append(L"; ");
+        AppendResponsePartText(line, response[i].re);
+        line.append(L"; ");
+        AppendResponsePartText(line, response[i].im);
+        line.append(kLineEnd);
+    }
+    return false;
+}
+
+bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::wstring>& lines,
+                                   memTraceHeader& traceHeader, std::vector<double>& stimulus,
+                                   std::vector<complexFloat>& response)
+{
+    lines.clear();
+
+    qel::InputFile file;
+    if (!file.Open(path)) {
+        m_pTraceData->m_strError = FileOpenFailedMessage(path);
+        return true;
+    }
+
+    qel::TextLineReader reader(file);
+    std::string_view line;
+    while (reader.NextLine(line)) {
+        // The NUL byte written after the last line ends the reading. A NUL
+        // further inside a line is kept as a character; the number reader
+        // stops at it like at any other character that is not part of a number.
+        if (!line.empty() && line.front() == '\0')
+            break;
+        const std::string_view trimmed = TrimLine(line);
+        if (!trimmed.empty())
+            lines.push_back(WidenLine(trimmed));
+    }
+    file.Close();
+
+    if (lines.size() < 3)
+        m_pTraceData->m_strError = InvalidDataMessage(L"file to short");  // recorded; not a failure by itself
+
+    return ParseTextLines(lines, traceHeader, stimulus, response);
+}
+
+bool CTextToMemTrace::ParseTextLines(const std::vector<std::wstring>& lines, memTraceHeader& traceHeader,
+                                     std::vector<double>& stimulus, std::vector<complexFloat>& response)
+{
+    std::wstring& error = m_pTraceData->m_strError;
+
+    traceHeader = memTraceHeader{};
+    stimulus.clear();
+    stimulus.shrink_to_fit();
+    response.clear();
+    response.shrink_to_fit();
+    bool failed = true;
+
+    // The leading comment block: every line with a "#" up to the first without.
+    // The first factor line holding 1 or 2 sets the factor and later factor
+    // lines are ignored; until one does, each factor line sets it, so that the
+    // message names the last number read.
+    int factor = 0;
+    bool factorFound = false;
+    std::size_t first = 0;
+    for (; first < lines.size() && lines[first].find(L'#') != std::wstring::npos; ++first) {
+        const std::wstring_view line = lines[first];
+        if (factorFound || !IsFactorLine(line))
+            continue;
+        factor = ReadDecimalInteger(line.substr(line.find(L'=') + 1));
+        if (factor == 1 || factor == 2) {
+            factorFound = true;
+            failed = false;
+        }
+    }
+    if (!factorFound) {
+        if (factor == 0)
+            error = ReadErrorMessage(L"DataVersStimFactor= not found");
+        else
+            error = InvalidDataMessage(NamedValue(L"dataVersStimFactor", factor));
+        factor = 1;
+    }
+
+    const std::size_t dataLineCount = lines.size() - first;
+    const std::size_t storable = std::min<std::size_t>(dataLineCount, kMaxDataLines);
+    response.reserve(storable);
+    stimulus.reserve((storable + static_cast<std::size_t>(factor) - 1) / static_cast<std::size_t>(factor));
+
+    static constexpr std::wstring_view kTokenNames[3] = {L"frequency", L"realPart", L"imagPart"};
+    bool tooManyLines = false;
+    for (std::size_t n = 1; n <= dataLineCount; ++n) {
+        TokenCutter cutter(lines[first + n - 1]);
+        std::wstring_view tokens[3];
+        int missing = -1;
+        for (int k = 0; k < 3; ++k) {
+            const std::wstring_view token = cutter.Next();
+            if (token.empty() || token == kLineEnd) {
+                missing = k;
+                break;
+            }
+            tokens[k] = token;
+        }
+
+        if (missing >= 0) {
+            failed = true;
+            if (error.empty()) {
+                std::wstring problem(kTokenNames[missing]);
+                problem += L" at line ";
+                problem += FormatDecimal(static_cast<long long>(n));
+                error = InvalidDataMessage(problem);
+                continue;
+            }
+        }
+
+        // The counts of memTraceHeader are 16 bits wide: refuse the text rather
+        // than let them wrap. Nothing later could change the outcome (the
+        // message stands, the parse fails), so stop here and keep memory bounded.
+        if (response.size() == kMaxDataLines) {
+            tooManyLines = true;
+            failed = true;
+            if (error.empty())
+                error = InvalidDataMessage(L"more than 65535 data lines");
+            break;
+        }
+
+        // A missing token and those after it are empty views and read as 0.
+        if (stimulus.size() <= (n - 1) / static_cast<std::size_t>(factor))
+            stimulus.push_back(ReadFloatingPoint(tokens[0]));
+        response.push_back(complexFloat{ReadResponsePart(tokens[1]), ReadResponsePart(tokens[2])});
+    }
+
+    traceHeader.m_uNofStimPoints = static_cast<std::uint16_t>(stimulus.size());
+    traceHeader.m_uNofRespPoints = static_cast<std::uint16_t>(response.size());
+    traceHeader.m_uStimElemSize = kElementSize;
+    traceHeader.m_uRespElemSize = kElementSize;
+
+    const bool relationFits = traceHeader.m_uNofStimPoints != 0 &&
+                              traceHeader.m_uNofRespPoints / traceHeader.m_uNofStimPoints == factor;
+    if (!relationFits && !tooManyLines) {
+        failed = true;
+        if (error.empty())
+            error = InvalidDataMessage(L"Relation between NofLines and DataVersStimFactor does not fit");
+    }
+    return failed;
+}

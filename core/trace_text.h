@@ -2,6 +2,7 @@
 
 #include "core/trace_data.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@
 std::wstring FactorLine(int factor);
 /// The column line, 45 characters with its CR LF.
 inline constexpr std::wstring_view kColumnLine = L"# frequency;      real-part;      imag_part\r\n";
+
+/// The most data lines a text may store: the counts of memTraceHeader are
+/// 16 bits wide. A text with more is refused.
+inline constexpr std::size_t kMaxDataLines = 65535;
 
 /// The 8-bit image of a text file: every line's characters below 256 as bytes
 /// (a line is cut at its first character of 256 or above), then one NUL byte
