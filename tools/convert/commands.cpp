@@ -1,0 +1,213 @@
+#include "tools/convert/commands.h"
+
+#include "core/converters.h"
+#include "core/derived_names.h"
+#include "core/file_kind.h"
+#include "core/file_layer.h"
+#include "core/messages.h"
+#include "core/number_format.h"
+#include "core/text_encoding.h"
+#include "tools/convert/trace_export.h"
+#include "tools/convert/trace_info.h"
+#include "tools/convert/trace_source.h"
+
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+/// What the window shows for a failure that left no message.
+constexpr std::wstring_view kUnknownError = L"unknown error !";
+
+std::wstring_view ErrorText(const CTraceData& data)
+{
+    return data.m_strError.empty() ? kUnknownError : std::wstring_view(data.m_strError);
+}
+
+/// Runs the work on one file. The work reports its own failures and returns
+/// true on failure; the core's exceptions (a file system failure in the middle
+/// of a read or write, exhausted memory) become the file's error line here, so
+/// that the other files of a batch are still done.
+template <class Work>
+bool RunOnFile(CConsole& console, const std::wstring& path, Work&& work)
+{
+    try {
+        return work();
+    } catch (const qel::FileError& error) {
+        console.Error(path, error.message());
+    } catch (const std::bad_alloc&) {
+        console.Error(path, L"out of memory");
+    } catch (const std::exception& error) {
+        console.Error(path, PathBytesToWide(error.what()));
+    }
+    return true;
+}
+
+template <class Work>
+int RunOnFiles(CConsole& console, const std::vector<std::wstring>& files, Work&& work)
+{
+    bool anyFailed = false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        console.Progress(i + 1, files.size(), files[i]);
+        anyFailed |= RunOnFile(console, files[i], [&] { return work(files[i]); });
+    }
+    console.EndProgress();
+    return anyFailed ? kExitFailure : kExitSuccess;
+}
+
+/// Opens a trace for reading; on failure reports it and returns true. The
+/// short-file message of a text file that still parsed is a warning.
+bool OpenForReading(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
+{
+    if (OpenTraceFile(path, data, kind)) {
+        console.Error(path, ErrorText(data));
+        return true;
+    }
+    if (!data.m_strError.empty())
+        console.Warning(path, data.m_strError);
+    return false;
+}
+
+/// The file name without its folder, as the window's title shows it.
+std::wstring FileNameOf(const std::wstring& path)
+{
+    return path.substr(path.rfind(L'/') + 1);  // npos + 1 == 0: all of it
+}
+
+bool IsSameFile(const std::wstring& a, const std::wstring& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(WideToPathBytes(a), WideToPathBytes(b), error) && !error;
+}
+
+} // namespace
+
+int RunToText(CConsole& console, const std::vector<std::wstring>& files)
+{
+    return RunOnFiles(console, files, [&](const std::wstring& path) {
+        const FileKind kind = FileKindOf(path);
+        if (kind != FileKind::MemTrace) {
+            console.Error(path, kind == FileKind::Refused ? kNoAppropriateFileType
+                                                          : L"to-text reads memory-trace files (.mt1 to .mt8)");
+            return true;
+        }
+        CTraceData data;
+        if (CMemTraceToText(&data).OpenMemTrace(path, true)) {
+            console.Error(path, ErrorText(data));
+            return true;
+        }
+        const std::wstring textName = TextNameOfMemTrace(path);
+        console.Note(path + L" -> " + textName + L", " + SideFileName(textName));
+        return false;
+    });
+}
+
+int RunToTrace(CConsole& console, const std::vector<std::wstring>& files, std::uint32_t traceNumber)
+{
+    return RunOnFiles(console, files, [&](const std::wstring& path) {
+        const FileKind kind = FileKindOf(path);
+        if (kind != FileKind::Text) {
+            console.Error(path, kind == FileKind::Refused ? kNoAppropriateFileType
+                                                          : L"to-trace reads text files (.txt)");
+            return true;
+        }
+        CTraceData data;
+        if (CTextToMemTrace(&data).OpenText(path, traceNumber, true)) {
+            console.Error(path, ErrorText(data));
+            return true;
+        }
+        if (!data.m_strError.empty())
+            console.Warning(path, data.m_strError);
+        console.Note(path + L" -> " + MemTraceNameOfText(path, traceNumber));
+        return false;
+    });
+}
+
+int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json)
+{
+    std::vector<TraceInfo> infos;
+    bool first = true;
+    const int status = RunOnFiles(console, files, [&](const std::wstring& path) {
+        CTraceData data;
+        FileKind kind;
+        if (OpenForReading(console, path, data, kind))
+            return true;
+        TraceInfo info = CollectTraceInfo(path, kind, data);
+        if (json) {
+            infos.push_back(std::move(info));
+        } else {
+            console.Data((first ? L"" : L"\n") + TraceInfoText(info));
+            first = false;
+        }
+        return false;
+    });
+    if (json)
+        console.Data(TraceInfoJson(infos));
+    return status;
+}
+
+int RunShow(CConsole& console, const std::wstring& file)
+{
+    return RunOnFiles(console, {file}, [&](const std::wstring& path) {
+        CTraceData data;
+        FileKind kind;
+        if (OpenForReading(console, path, data, kind))
+            return true;
+        std::wstring text;
+        for (const std::wstring& line : data.m_astrLines) {
+            std::wstring_view content = line;
+            if (content.ends_with(L"\r\n"))
+                content.remove_suffix(2);
+            text += content;
+            text += L'\n';
+        }
+        console.Data(text);
+        return false;
+    });
+}
+
+int RunExport(CConsole& console, const std::wstring& file, ExportFormat format, const std::wstring& output,
+              double referenceImpedance)
+{
+    return RunOnFiles(console, {file}, [&](const std::wstring& path) {
+        CTraceData data;
+        FileKind kind;
+        if (OpenForReading(console, path, data, kind))
+            return true;
+        const int factor = TraceFactor(data);
+        if (factor == 0) {
+            const std::size_t stimulusCount = data.m_aStimulus.size();
+            const long long ratio = stimulusCount == 0 ? 0 : static_cast<long long>(data.m_aResponse.size() / stimulusCount);
+            console.Error(path, InvalidDataMessage(NamedValue(L"dataVersStimFactor", ratio)));
+            return true;
+        }
+        if (format == ExportFormat::Touchstone && factor != 1) {
+            console.Error(path, TouchstoneRefusal(factor));
+            return true;
+        }
+        const std::wstring text = format == ExportFormat::Touchstone
+                                      ? TouchstoneText(data, FileNameOf(path), TraceFirmwareVersion(kind, data),
+                                                       referenceImpedance)
+                                      : CsvText(data);
+        if (output.empty()) {
+            console.Data(text);
+            return false;
+        }
+        // An export over its own source (or the source's side file) would
+        // destroy what it is made from.
+        if (IsSameFile(output, path) || (kind == FileKind::Text && IsSameFile(output, SideFileName(path)))) {
+            console.Error(path, L"the output " + output + L" is an input file; choose another name");
+            return true;
+        }
+        const std::string bytes = WideToUtf8(text);
+        if (!qel::WriteWholeFile(output, bytes.data(), bytes.size())) {
+            console.Error(path, FileOpenFailedMessage(output));
+            return true;
+        }
+        console.Note(path + L" -> " + output);
+        return false;
+    });
+}

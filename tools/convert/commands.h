@@ -1,0 +1,29 @@
+#pragma once
+
+#include "tools/convert/console.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The subcommands of qelcorvane-convert. Each returns the exit status: 0 when
+// every file succeeded, 1 when any failed. Failed files are reported on the
+// console one line each; the other files are still done.
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+enum class ExportFormat { Touchstone, Csv };
+
+/// Writes the text file and its header side file beside each memory-trace file.
+int RunToText(CConsole& console, const std::vector<std::wstring>& files);
+/// Writes the memory-trace file (.mt<traceNumber>) beside each text file.
+int RunToTrace(CConsole& console, const std::vector<std::wstring>& files, std::uint32_t traceNumber);
+/// Prints the trace information of each file, as text blocks or one JSON array.
+int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json);
+/// Prints the text form of one file, one line each.
+int RunShow(CConsole& console, const std::wstring& file);
+/// Exports one file to stdout, or atomically to output when it is not empty.
+int RunExport(CConsole& console, const std::wstring& file, ExportFormat format, const std::wstring& output,
+              double referenceImpedance);

@@ -1,0 +1,157 @@
+// qelcorvane-convert: the conversion core on the command line.
+
+#include "core/text_encoding.h"
+#include "tools/convert/commands.h"
+#include "tools/convert/console.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kProgramName = "qelcorvane-convert";
+
+constexpr const char* kExamples = R"(Examples:
+  qelcorvane-convert to-text trace.mt1            writes trace.txt and trace.mtrhdr
+  qelcorvane-convert to-text *.mt?                every memory-trace file here
+  qelcorvane-convert to-trace -n 2 trace.txt      writes trace.mt2 (needs trace.mtrhdr)
+  qelcorvane-convert info trace.mt1 trace.txt     firmware, counts, stimulus range
+  qelcorvane-convert info --json *.mt1            the same for scripts
+  qelcorvane-convert show trace.mt1               the text form, as the window shows it
+  qelcorvane-convert export -f touchstone -o trace.s1p trace.mt1
+  qelcorvane-convert export -f csv trace.mt1 > trace.csv
+
+Exit status: 0 when every file succeeded, 1 when any file failed (one line
+"<file>: <message>" each on stderr; the other files are still done), 2 for a
+usage error.)";
+
+/// A reference impedance: a whole decimal number, finite and above 0, read
+/// without a locale.
+bool ReadImpedance(const std::string& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc{} && stop == end && std::isfinite(value) && value > 0.0;
+}
+
+std::vector<std::wstring> WidePaths(const std::vector<std::string>& arguments)
+{
+    std::vector<std::wstring> paths;
+    paths.reserve(arguments.size());
+    for (const std::string& argument : arguments)
+        paths.push_back(PathBytesToWide(argument));
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Converts the memory-trace files (.mt1 to .mt8) of a vector network analyser to text\n"
+                 "and back, shows their text form and trace information, and exports them as\n"
+                 "Touchstone or CSV. Text files always travel with their header side file (.mtrhdr).",
+                 kProgramName};
+    app.set_version_flag("--version", std::string(kProgramName) + " " + QELCORVANE_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough();  // --quiet after the subcommand too
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return std::string(kProgramName) + ": " + error.what() + "\nRun '" + kProgramName +
+               " --help' for more information.\n";
+    });
+
+    bool quiet = false;
+    app.add_flag("-q,--quiet", quiet, "Print no notes, warnings or progress; data and errors still");
+
+    std::vector<std::string> files;
+
+    CLI::App* toText = app.add_subcommand("to-text", "Memory-trace files to text files with side files");
+    toText->footer("Writes trace.txt and its header side file trace.mtrhdr beside each trace.mt1,\n"
+                   "byte for byte as Save As text in the window does. Existing files are replaced.");
+    toText->add_option("files", files, "Memory-trace files (.mt1 to .mt8)")->required();
+
+    std::uint32_t traceNumber = 1;
+    CLI::App* toTrace = app.add_subcommand("to-trace", "Text files with side files to memory-trace files");
+    toTrace->footer("Writes trace.mt1 (or .mt2 to .mt8 with --trace-number) beside each trace.txt,\n"
+                    "with the instrument header from its side file trace.mtrhdr, which must exist.\n"
+                    "Existing files are replaced.");
+    toTrace->add_option("-n,--trace-number", traceNumber, "The digit of the written extension")
+        ->check(CLI::Range(1, 8))
+        ->capture_default_str();
+    toTrace->add_option("files", files, "Text files (.txt)")->required();
+
+    bool json = false;
+    CLI::App* info = app.add_subcommand("info", "Print the trace information of files");
+    info->footer("For each file: the firmware version, the numbers of stimulus and response values,\n"
+                 "the first and last stimulus value (\"???\" when there is none), the factor\n"
+                 "(response values per stimulus value) and the instrument header's length.");
+    info->add_flag("--json", json, "One JSON array with an object per file");
+    info->add_option("files", files, "Memory-trace files, or text files with their side file")->required();
+
+    CLI::App* show = app.add_subcommand("show", "Print the text form of a trace");
+    show->footer("Prints the lines the window shows for the file, each ended by a newline.");
+    show->add_option("file", files, "A memory-trace file, or a text file with its side file")
+        ->required()
+        ->expected(1);
+
+    std::string format;
+    std::string output;
+    std::string impedance = "50";
+    CLI::App* exportCommand = app.add_subcommand("export", "Export a trace as Touchstone or CSV");
+    exportCommand->footer(
+        "touchstone: Touchstone 1.1 one-port data (.s1p), \"frequency real imag\" per point;\n"
+        "  only for traces with one value per frequency (factor 1).\n"
+        "csv: frequency_hz,value,real,imag,magnitude_db,phase_deg per response value;\n"
+        "  value is 1, or 2 for the second value at a frequency of a factor-2 trace.\n"
+        "Numbers are written in their shortest exact form with \".\" as the point.\n"
+        "With --output the file is replaced whole or, when the export fails, not at all.");
+    exportCommand->add_option("-f,--format", format, "touchstone or csv")
+        ->required()
+        ->check(CLI::IsMember({"touchstone", "csv"}));
+    exportCommand->add_option("-o,--output", output, "The file to write; stdout without");
+    exportCommand
+        ->add_option("--impedance", impedance, "Touchstone reference impedance in ohms")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                double value;
+                return ReadImpedance(text, value) ? std::string() : "not a positive number of ohms: " + text;
+            },
+            "OHMS"))
+        ->capture_default_str();
+    exportCommand->add_option("file", files, "A memory-trace file, or a text file with its side file")
+        ->required()
+        ->expected(1);
+
+    // Set last, so that the subcommands' help does not repeat it.
+    app.footer(kExamples);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
+    }
+
+    CConsole console(quiet);
+    const std::vector<std::wstring> paths = WidePaths(files);
+    int status = kExitSuccess;
+    if (*toText) {
+        status = RunToText(console, paths);
+    } else if (*toTrace) {
+        status = RunToTrace(console, paths, traceNumber);
+    } else if (*info) {
+        status = RunInfo(console, paths, json);
+    } else if (*show) {
+        status = RunShow(console, paths.front());
+    } else if (*exportCommand) {
+        double referenceImpedance = 50.0;
+        ReadImpedance(impedance, referenceImpedance);
+        status = RunExport(console, paths.front(), format == "csv" ? ExportFormat::Csv : ExportFormat::Touchstone,
+                           PathBytesToWide(output), referenceImpedance);
+    }
+    if (!console.FinishData())
+        status = kExitFailure;
+    return status;
+}

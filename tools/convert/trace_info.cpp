@@ -1,0 +1,94 @@
+#include "tools/convert/trace_info.h"
+
+#include "core/number_format.h"
+#include "tools/convert/trace_source.h"
+
+namespace {
+
+constexpr std::wstring_view kNoStimulus = L"???";
+
+void AppendHex4(std::wstring& out, unsigned value)
+{
+    constexpr std::wstring_view kDigits = L"0123456789abcdef";
+    out += L"\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += kDigits[(value >> shift) & 0xF];
+}
+
+} // namespace
+
+TraceInfo CollectTraceInfo(const std::wstring& path, FileKind kind, const CTraceData& data)
+{
+    TraceInfo info;
+    info.path = path;
+    info.firmwareVersion = TraceFirmwareVersion(kind, data);
+    info.stimulusCount = data.m_traceHeader.m_uNofStimPoints;
+    info.responseCount = data.m_traceHeader.m_uNofRespPoints;
+    info.hasStimulus = !data.m_aStimulus.empty();
+    info.stimulusFirst = info.hasStimulus ? FormatStimulus(data.m_aStimulus.front()) : std::wstring(kNoStimulus);
+    info.stimulusLast = info.hasStimulus ? FormatStimulus(data.m_aStimulus.back()) : std::wstring(kNoStimulus);
+    info.factor = TraceFactor(data);
+    info.headerLength = data.m_aHeaderBytes.size();
+    return info;
+}
+
+std::wstring TraceInfoText(const TraceInfo& info)
+{
+    // The labels of the trace information dialog, then the two additions.
+    std::wstring text = info.path + L"\n";
+    text += L"  Firmware Version:           " + info.firmwareVersion + L"\n";
+    text += L"  Number of stimulus values:  " + FormatDecimal(info.stimulusCount) + L"\n";
+    text += L"  Number of response values:  " + FormatDecimal(info.responseCount) + L"\n";
+    text += L"  Stimulus:                   " + info.stimulusFirst + L" .. " + info.stimulusLast + L"\n";
+    text += L"  DataVersStimFactor:         " + FormatDecimal(info.factor) + L"\n";
+    text += L"  Header length:              " + FormatDecimal(static_cast<long long>(info.headerLength)) +
+            L" bytes\n";
+    return text;
+}
+
+std::wstring TraceInfoJson(const std::vector<TraceInfo>& infos)
+{
+    if (infos.empty())
+        return L"[]\n";
+    std::wstring json = L"[\n";
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        const TraceInfo& info = infos[i];
+        json += L"  {\n";
+        json += L"    \"path\": " + JsonString(info.path) + L",\n";
+        json += L"    \"firmware_version\": " + JsonString(info.firmwareVersion) + L",\n";
+        json += L"    \"stimulus_count\": " + FormatDecimal(info.stimulusCount) + L",\n";
+        json += L"    \"response_count\": " + FormatDecimal(info.responseCount) + L",\n";
+        json += L"    \"stimulus_first\": " + (info.hasStimulus ? JsonString(info.stimulusFirst) : L"null") + L",\n";
+        json += L"    \"stimulus_last\": " + (info.hasStimulus ? JsonString(info.stimulusLast) : L"null") + L",\n";
+        json += L"    \"factor\": " + FormatDecimal(info.factor) + L",\n";
+        json += L"    \"header_length\": " + FormatDecimal(static_cast<long long>(info.headerLength)) + L"\n";
+        json += i + 1 < infos.size() ? L"  },\n" : L"  }\n";
+    }
+    json += L"]\n";
+    return json;
+}
+
+std::wstring JsonString(std::wstring_view text)
+{
+    std::wstring out;
+    out.reserve(text.size() + 2);
+    out += L'"';
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'"': out += L"\\\""; break;
+        case L'\\': out += L"\\\\"; break;
+        case L'\b': out += L"\\b"; break;
+        case L'\f': out += L"\\f"; break;
+        case L'\n': out += L"\\n"; break;
+        case L'\r': out += L"\\r"; break;
+        case L'\t': out += L"\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF))
+                AppendHex4(out, static_cast<unsigned>(c));
+            else
+                out += c;
+        }
+    }
+    out += L'"';
+    return out;
+}
