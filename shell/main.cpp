@@ -1,1 +1,26 @@
-int main() { return 0; }
+#include "shell/qt_prompts.h"
+#include "shell/trace_app.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows a memory-trace file (.mt1 to .mt8) or its text form (.txt) for editing."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The trace to open at start."),
+                                 QStringLiteral("[file]"));
+    parser.process(application);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        parser.showHelp(1);
+
+    CQtPrompts prompts;
+    CTraceApp traceApp(prompts);
+    if (!traceApp.InitInstance(files.value(0)))
+        return 1;
+    return application.exec();
+}

@@ -1,0 +1,46 @@
+#include "res/menu_table.h"
+
+#include "res/resource_ids.h"
+
+namespace {
+
+constexpr MenuItemResource kSeparator{0, nullptr};
+
+// The Save items separate their shortcut text with blanks, not with a tab.
+constexpr MenuItemResource kFileItems[] = {
+    {ID_FILE_OPEN_TRACE, "&Open..."},
+    {ID_FILE_CLOSE_TRACE, "&Close"},
+    kSeparator,
+    {ID_FILE_SAVE_TRACE, "&Save            Ctrl+S"},
+    {ID_FILE_SAVE_TRACE_AS, "Save &As...   Ctrl+Shift+S"},
+    kSeparator,
+    {ID_APP_EXIT, "E&xit"},
+};
+
+constexpr MenuItemResource kEditItems[] = {
+    {ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
+    kSeparator,
+    {ID_EDIT_CUT, "Cu&t\tCtrl+X"},
+    {ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+    {ID_EDIT_DELETE, "&Delete"},
+};
+
+constexpr MenuItemResource kHelpItems[] = {
+    {ID_APP_ABOUT, "&About Corvane..."},
+    kSeparator,
+    {ID_TRACE_INFO, "About this &MemTrace..."},
+};
+
+constexpr MenuPopupResource kMainMenu[] = {
+    {"&File", kFileItems},
+    {"&Edit", kEditItems},
+    {"&Help", kHelpItems},
+};
+
+} // namespace
+
+std::span<const MenuPopupResource> MainMenuResource()
+{
+    return kMainMenu;
+}

@@ -1,0 +1,146 @@
+#include "shell/main_frame.h"
+
+#include "res/accelerator_table.h"
+#include "res/menu_table.h"
+#include "res/resource_ids.h"
+#include "res/string_table.h"
+#include "shell/trace_app.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+/// The key of an event as the accelerator table states keys: a keypad key is
+/// the same key.
+QKeyCombination KeyOf(const QKeyEvent& event)
+{
+    return QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key()));
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CTraceApp& app, CPrompts& prompts)
+    : m_app(app), m_traceView(prompts)
+{
+    setWindowTitle(LoadResourceString(IDR_MAINFRAME));
+    setCentralWidget(&m_traceView);
+    setFocusProxy(&m_traceView);
+    BuildMenu();
+    connect(&m_traceView, &CTraceView::TitlePathChanged, this, &CMainFrame::OnSetTitlePath);
+
+    // Accelerators are seen before the focused control handles the key.
+    installEventFilter(this);
+    m_traceView.installEventFilter(this);
+    m_traceView.Edit().installEventFilter(this);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableSize() * 3 / 4);
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_traceView.Edit().removeEventFilter(this);
+    m_traceView.removeEventFilter(this);
+    // The view is a member; take it out of the main window's hands first.
+    takeCentralWidget();
+}
+
+void CMainFrame::BuildMenu()
+{
+    for (const MenuPopupResource& popup : MainMenuResource()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.text));
+        for (const MenuItemResource& item : popup.items) {
+            if (item.commandId == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            // The text as the resource has it; no QAction shortcut, so the
+            // accelerators stay the only keys.
+            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            action->setData(item.commandId);
+            const int id = item.commandId;
+            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        }
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+    }
+}
+
+void CMainFrame::UpdateMenu(QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            action->setEnabled(IsCommandEnabled(action->data().toInt()));
+    }
+}
+
+std::optional<bool> CMainFrame::CommandEnabled(int id) const
+{
+    if (std::optional<bool> enabled = m_traceView.CommandEnabled(id))
+        return enabled;
+    // The frame has no commands of its own.
+    return m_app.CommandEnabled(id);
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const
+{
+    return CommandEnabled(id).value_or(false);
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    if (!IsCommandEnabled(id))
+        return;
+    if (m_traceView.RouteCommand(id))
+        return;
+    m_app.RouteCommand(id);
+}
+
+int CMainFrame::AcceleratorCommand(QKeyCombination keys)
+{
+    for (const AcceleratorResource& accelerator : MainAcceleratorResource()) {
+        if (accelerator.keys == keys)
+            return accelerator.commandId;
+    }
+    return 0;
+}
+
+void CMainFrame::OnSetTitlePath(const QString& path)
+{
+    QString title = LoadResourceString(IDR_MAINFRAME);
+    if (!path.isEmpty())
+        title += QStringLiteral(" -- ") + path;
+    setWindowTitle(title);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const int id = AcceleratorCommand(KeyOf(*static_cast<QKeyEvent*>(event)));
+        if (id != 0) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                // Claim the key so that it arrives as a key press, here.
+                event->accept();
+            } else {
+                OnCommand(id);
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    bool goOn = false;
+    m_traceView.RunGuarded([this, &goOn] { goOn = m_traceView.QuerySaveChanges() != 0; });
+    if (goOn)
+        event->accept();
+    else
+        event->ignore();
+}

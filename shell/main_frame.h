@@ -1,0 +1,48 @@
+#pragma once
+
+#include "shell/trace_view.h"
+
+#include <QMainWindow>
+
+#include <optional>
+
+class CPrompts;
+class CTraceApp;
+class QMenu;
+
+/// The main window: menu, accelerators and title around the one trace view.
+/// It offers every command to the view first, then to the application, and
+/// asks the view before it closes.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    CMainFrame(CTraceApp& app, CPrompts& prompts);
+    ~CMainFrame() override;
+
+    CTraceView& TraceView() { return m_traceView; }
+
+    /// Empty when no one handles id, else its enabling rule along the route.
+    std::optional<bool> CommandEnabled(int id) const;
+    /// Whether id is handled and enabled now; a command without a handler is disabled.
+    bool IsCommandEnabled(int id) const;
+    /// Runs command id from the menu or an accelerator: checked against its
+    /// enabling rule first and dropped when disabled.
+    void OnCommand(int id);
+    /// The command an accelerator key runs, or 0.
+    static int AcceleratorCommand(QKeyCombination keys);
+
+    /// Shows "QelCorvane", or "QelCorvane -- <path>" for a non-empty path.
+    void OnSetTitlePath(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenu();
+    void UpdateMenu(QMenu* menu);
+
+    CTraceApp& m_app;
+    CTraceView m_traceView;
+};

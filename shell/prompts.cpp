@@ -1,0 +1,3 @@
+#include "shell/prompts.h"
+
+CPrompts::~CPrompts() = default;

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/converters.h"
+#include "core/trace_data.h"
+#include "shell/prompts.h"
+#include "shell/trace_edit.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+
+
+/// The one window inside the main frame: the edit control showing the open
+/// trace as text, the data set with its two converters, and the file and edit
+/// commands that work on them.
+class CTraceView : public QFrame {
+    Q_OBJECT
+
+public:
+    /// The text limit that Open gives the user.
+    static constexpr int kTraceTextLimit = 150000;
+
+    explicit CTraceView(CPrompts& prompts, QWidget* parent = nullptr);
+    ~CTraceView() override;
+
+    // Command routing: the frame offers every command to the view first.
+    /// Empty when id is none of the view's commands, else its enabling rule.
+    std::optional<bool> CommandEnabled(int id) const;
+    /// Runs the view's command id inside the command boundary; false when id
+    /// is none of the view's commands.
+    bool RouteCommand(int id);
+    /// The command boundary: runs a step; a failure of the file system or
+    /// exhausted memory inside it ends the step with one critical box. False
+    /// when the step ended that way.
+    bool RunGuarded(const std::function<void()>& step);
+
+    /// Non-zero for "go on", zero for "stop"; asks only when the text was changed.
+    int QuerySaveChanges();
+    /// Opens the file at path as Open does once its dialog closed with OK.
+    void OpenFile(const QString& path);
+    /// Replaces lines with the non-blank lines of the edit text, trimmed, each
+    /// ending in CR LF.
+    void CollectEditLines(std::vector<std::wstring>& lines) const;
+
+    // The view's commands.
+    void OnFileOpen();
+    void OnFileClose();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnEditUndo();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditDelete();
+    void OnTraceInfo();
+
+    // Their enabling rules.
+    bool OnUpdateEditSelection() const;
+    bool OnUpdateEditPaste() const;
+    bool OnUpdateEditUndo() const;
+    bool OnUpdateTraceLoaded() const;
+    bool OnUpdateFileSave() const;
+
+    // What the frame, the dialogs and the tests read.
+    CTraceEdit& Edit() { return m_edit; }
+    const CTraceData& TraceData() const { return m_traceData; }
+    bool IsModified() const { return m_bModified; }
+    bool IsLoaded() const { return m_bLoaded; }
+    bool SourceIsText() const { return m_bSourceIsText; }
+    bool SaveOk() const { return m_bSaveOk; }
+    const std::wstring& Path() const { return m_strPath; }
+    const std::wstring& FullPath() const { return m_strFullPath; }
+
+    /// The filters and default suffixes of the two file dialogs.
+    static FileDialogRequest OpenDialogRequest();
+    static FileDialogRequest SaveAsDialogRequest();
+
+signals:
+    /// The name of the open file changed (empty after Close); the frame shows it.
+    void TitlePathChanged(const QString& path);
+
+private:
+    struct CommandEntry {
+        int id;
+        void (CTraceView::*handler)();
+        bool (CTraceView::*isEnabled)() const; // null: always enabled
+    };
+    static const CommandEntry kCommandMap[];
+    static const CommandEntry* FindCommand(int id);
+
+    void OnEditChange();
+    void CloseTrace();
+    /// True on failure: collects the edit lines and saves them as a memory-trace file.
+    bool SaveLinesAsMemTrace(const std::wstring& path);
+    /// The error box; an empty text shows "unknown error !".
+    void ShowErrorBox(const std::wstring& text);
+    void SetTitlePath();
+
+    CPrompts& m_prompts;
+    CTraceEdit m_edit;
+    CTraceData m_traceData;
+    CMemTraceToText m_toText;
+    CTextToMemTrace m_toMemTrace;
+    bool m_bModified = false;
+    bool m_bLoaded = false;
+    bool m_bSourceIsText = false;
+    std::wstring m_strPath;      // the opened file's name without its folder, for the title
+    bool m_bSaveOk = false;
+    std::wstring m_strFullPath;  // the opened file's full path: what Save writes
+    // Whether the shown lines came from the file at m_strFullPath. Not after an
+    // Open that failed before the lines were replaced: Save then asks for a
+    // file name instead of writing other lines over the file that failed.
+    bool m_bLinesFromFile = false;
+};
