@@ -1,2 +1,345 @@
+// Runs the real qelcorvane-convert on small fixture files in a temporary
+// folder (its working folder, so that messages name files as given).
+
+#include "test_support.h"
+
 #include <gtest/gtest.h>
-TEST(Convert, Placeholder) {}
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using test::Bytes;
+using test::TempDir;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+/// Runs the program in folder with the arguments; stdin is empty.
+Result Convert(const TempDir& folder, const std::vector<std::string>& arguments)
+{
+    TempDir capture;
+    const std::string outPath = capture.File("stdout"), errPath = capture.File("stderr");
+    std::vector<std::string> argv{QELCORVANE_CONVERT_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot run " + argv[0] + ": " + std::strerror(spawned));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    Result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = Text(test::ReadFile(outPath));
+    result.err = Text(test::ReadFile(errPath));
+    return result;
+}
+
+/// Header bytes of 907 (uHdrSize 16) or more, with the given firmware text.
+Bytes HeaderWithFirmware(const std::string& firmware, std::uint32_t length = 907)
+{
+    Bytes header = test::HeaderBytes(length);
+    std::memcpy(header.data() + kFirmwareVersionOffset, firmware.c_str(), firmware.size() + 1);
+    return header;
+}
+
+// The fixture files every test finds in its folder.
+//   three.mt1  factor 1, three points, default header (firmware "3.52")
+//   pair.mt3   factor 2, two frequencies
+//   short.txt  a factor line and one data line, with short.mtrhdr
+//   lonely.txt no side file
+//   bad.mt1    100 bytes, too short for an instrument header
+class ConvertTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_three = test::MemTraceFile::Consistent({1e9, 1.5e9, 2.25e9}, {{0.5f, -0.25f}, {0.1f, -1.0f}, {0.0f, 0.0f}});
+        test::WriteFile(m_folder.File("three.mt1"), m_three.Serialize());
+        test::WriteFile(m_folder.File("pair.mt3"),
+                        test::MemTraceFile::Consistent({1e9, 2e9}, {{1, 0}, {0, -1}, {-10, 0}, {0.1f, 0}}).Serialize());
+        test::WriteFile(m_folder.File("short.txt"), "# DataVersStimFactor = 1\r\n  1e9; 0.5; -0.25\n");
+        test::WriteFile(m_folder.File("short.mtrhdr"), HeaderWithFirmware("4.1 \"beta\"\\\t\xB5"));
+        test::WriteFile(m_folder.File("lonely.txt"), "# DataVersStimFactor = 1\r\n1e9; 0.5; -0.25\r\n2e9; 1; 2\r\n");
+        test::WriteFile(m_folder.File("bad.mt1"), Bytes(100, 0));
+    }
+
+    Result Run(const std::vector<std::string>& arguments) { return Convert(m_folder, arguments); }
+    std::string Read(const std::string& name) { return Text(test::ReadFile(m_folder.File(name))); }
+    bool Exists(const std::string& name) { return test::Exists(m_folder.File(name)); }
+
+    TempDir m_folder;
+    test::MemTraceFile m_three;
+};
+
+const std::string kThreeLines = "# DataVersStimFactor = 1\n"
+                                "# frequency;      real-part;      imag_part\n"
+                                "1.000000000e+009; +5.000000e-001; -2.500000e-001\n"
+                                "1.500000000e+009; +1.000000e-001; -1.000000e+000\n"
+                                "2.250000000e+009; +0.000000e+000; +0.000000e+000\n";
+
+const std::string kThreeInfo = "three.mt1\n"
+                               "  Firmware Version:           3.52\n"
+                               "  Number of stimulus values:  3\n"
+                               "  Number of response values:  3\n"
+                               "  Stimulus:                   1.000000000e+009 .. 2.250000000e+009\n"
+                               "  DataVersStimFactor:         1\n"
+                               "  Header length:              907 bytes\n";
+
+const std::string kThreeTouchstone = "! Touchstone 1.1 one-port data written by qelcorvane-convert\n"
+                                     "! Source: three.mt1\n"
+                                     "! Firmware Version: 3.52\n"
+                                     "# Hz S RI R 50\n"
+                                     "1e+09 0.5 -0.25\n"
+                                     "1.5e+09 0.1 -1\n"
+                                     "2.25e+09 0 0\n";
+
+const std::string kPairCsv = "frequency_hz,value,real,imag,magnitude_db,phase_deg\n"
+                             "1e+09,1,1,0,0,0\n"
+                             "1e+09,2,0,-1,0,-90\n"
+                             "2e+09,1,-10,0,20,180\n"
+                             "2e+09,2,0.1,0,-19.99999987057016,0\n";
+
+const std::string kShortWarning = "short.txt: warning: Invalid data file to short !\n";
+
+// ------------------------------------------------ one command, whole outputs
+
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandTest : public ConvertTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(CommandTest, PrintsExactlyThis)
+{
+    const CommandCase& c = GetParam();
+    Result result = Run(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Convert, CommandTest,
+    ::testing::Values(
+        CommandCase{"ShowMemTrace", {"show", "three.mt1"}, 0, kThreeLines, ""},
+        // The lines as read and trimmed; the short file parses, with a warning.
+        CommandCase{"ShowShortText", {"show", "short.txt"}, 0, "# DataVersStimFactor = 1\n1e9; 0.5; -0.25\n",
+                    kShortWarning},
+        CommandCase{"QuietAfterSubcommand", {"show", "short.txt", "--quiet"}, 0,
+                    "# DataVersStimFactor = 1\n1e9; 0.5; -0.25\n", ""},
+        CommandCase{"ShowWithoutSideFile", {"show", "lonely.txt"}, 1, "",
+                    "lonely.txt: File open failed: lonely.mtrhdr !\n"},
+        CommandCase{"ShowRefusedExtension", {"show", "three.mt9"}, 1, "", "three.mt9: No appropriate file type!\n"},
+        CommandCase{"Info", {"info", "three.mt1"}, 0, kThreeInfo, ""},
+        CommandCase{"InfoGoesOnAfterFailure", {"info", "bad.mt1", "three.mt1", "nothing.mt2"}, 1, kThreeInfo,
+                    "bad.mt1: Error while reading versionIndependentQelHdr !\n"
+                    "nothing.mt2: File open failed: nothing.mt2 !\n"},
+        // A text file's firmware comes from its side file, read as Windows-1252.
+        CommandCase{"InfoJson", {"info", "--json", "three.mt1", "short.txt", "bad.mt1"}, 1,
+                    "[\n"
+                    "  {\n"
+                    "    \"path\": \"three.mt1\",\n"
+                    "    \"firmware_version\": \"3.52\",\n"
+                    "    \"stimulus_count\": 3,\n"
+                    "    \"response_count\": 3,\n"
+                    "    \"stimulus_first\": \"1.000000000e+009\",\n"
+                    "    \"stimulus_last\": \"2.250000000e+009\",\n"
+                    "    \"factor\": 1,\n"
+                    "    \"header_length\": 907\n"
+                    "  },\n"
+                    "  {\n"
+                    "    \"path\": \"short.txt\",\n"
+                    "    \"firmware_version\": \"4.1 \\\"beta\\\"\\\\\\t\xC2\xB5\",\n"
+                    "    \"stimulus_count\": 1,\n"
+                    "    \"response_count\": 1,\n"
+                    "    \"stimulus_first\": \"1.000000000e+009\",\n"
+                    "    \"stimulus_last\": \"1.000000000e+009\",\n"
+                    "    \"factor\": 1,\n"
+                    "    \"header_length\": 907\n"
+                    "  }\n"
+                    "]\n",
+                    kShortWarning + "bad.mt1: Error while reading versionIndependentQelHdr !\n"},
+        CommandCase{"InfoJsonNothingOpened", {"info", "--json", "bad.mt1"}, 1, "[]\n",
+                    "bad.mt1: Error while reading versionIndependentQelHdr !\n"},
+        CommandCase{"Touchstone", {"export", "--format", "touchstone", "three.mt1"}, 0, kThreeTouchstone, ""},
+        CommandCase{"TouchstoneImpedance", {"export", "-f", "touchstone", "--impedance", "75.5", "short.txt"}, 0,
+                    "! Touchstone 1.1 one-port data written by qelcorvane-convert\n"
+                    "! Source: short.txt\n"
+                    "! Firmware Version: 4.1 \"beta\"\\?\xC2\xB5\n"
+                    "# Hz S RI R 75.5\n"
+                    "1e+09 0.5 -0.25\n",
+                    kShortWarning},
+        CommandCase{"TouchstoneRefusesFactorTwo", {"export", "-f", "touchstone", "pair.mt3"}, 1, "",
+                    "pair.mt3: Touchstone one-port data needs one value per frequency, this trace has 2 "
+                    "(DataVersStimFactor = 2); use --format csv\n"},
+        CommandCase{"Csv", {"export", "-f", "csv", "pair.mt3"}, 0, kPairCsv, ""},
+        CommandCase{"Version", {"--version"}, 0, "qelcorvane-convert 1.0\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ usage errors
+
+class UsageTest : public ConvertTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(UsageTest, ExitsWithTwoAndWritesNothing)
+{
+    const std::vector<std::string> before = m_folder.Names();
+    Result result = Run(GetParam());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("qelcorvane-convert: ")) << result.err;
+    EXPECT_TRUE(result.err.ends_with("\nRun 'qelcorvane-convert --help' for more information.\n")) << result.err;
+    EXPECT_EQ(m_folder.Names(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Convert, UsageTest,
+    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"frobnicate", "three.mt1"},
+                      std::vector<std::string>{"to-text"}, std::vector<std::string>{"--frobnicate", "to-text", "three.mt1"},
+                      std::vector<std::string>{"to-trace", "--trace-number", "9", "short.txt"},
+                      std::vector<std::string>{"to-trace", "-n", "0", "short.txt"},
+                      std::vector<std::string>{"show", "three.mt1", "pair.mt3"},
+                      std::vector<std::string>{"export", "three.mt1"},
+                      std::vector<std::string>{"export", "-f", "xml", "three.mt1"},
+                      std::vector<std::string>{"export", "-f", "touchstone", "--impedance", "-50", "three.mt1"},
+                      std::vector<std::string>{"export", "-f", "touchstone", "--impedance", "50ohm", "three.mt1"}));
+
+TEST_F(ConvertTest, HelpShowsExamples)
+{
+    Result result = Run({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Examples:\n  qelcorvane-convert to-text trace.mt1"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "");
+}
+
+// ------------------------------------------------------- the two converters
+
+TEST_F(ConvertTest, ToTextConvertsEveryGoodFileOfABatch)
+{
+    test::WriteFile(m_folder.File("Second.MT2"), m_three.Serialize());
+    test::WriteFile(m_folder.File("notes.doc"), m_three.Serialize());
+
+    Result result = Run({"to-text", "three.mt1", "bad.mt1", "notes.doc", "short.txt", "Second.MT2"});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "bad.mt1: Error while reading versionIndependentQelHdr !\n"
+                          "notes.doc: No appropriate file type!\n"
+                          "short.txt: to-text reads memory-trace files (.mt1 to .mt8)\n");
+    EXPECT_EQ(result.out, "three.mt1 -> three.txt, three.mtrhdr\n"
+                          "Second.MT2 -> second.txt, second.mtrhdr\n");
+    // The text file as Save As text writes it: CR LF lines and one NUL byte.
+    std::string image = kThreeLines;
+    for (std::size_t at = image.find('\n'); at != std::string::npos; at = image.find('\n', at + 2))
+        image.insert(at, "\r");
+    image += '\0';
+    EXPECT_EQ(Read("three.txt"), image);
+    EXPECT_EQ(Read("second.txt"), image);
+    EXPECT_EQ(Read("three.mtrhdr"), Text(m_three.header));
+    EXPECT_FALSE(Exists("bad.txt"));
+    EXPECT_FALSE(Exists("bad.mtrhdr"));
+}
+
+TEST_F(ConvertTest, ToTextThenToTraceGivesBackTheFile)
+{
+    // A longer header with bytes behind the fixed record; values that keep
+    // every bit through the text form, so the whole file comes back.
+    test::MemTraceFile original = test::MemTraceFile::Consistent({1e9, 2e9}, {{0.5f, -0.25f}, {1, 2}, {-3, 0.125f}, {0, 0}});
+    original.header = HeaderWithFirmware("5.07", 1000);
+    test::WriteFile(m_folder.File("run.mt1"), original.Serialize());
+
+    Result toText = Run({"to-text", "run.mt1"});
+    ASSERT_EQ(toText.status, 0) << toText.err;
+    Result toTrace = Run({"to-trace", "--trace-number", "4", "run.txt"});
+
+    EXPECT_EQ(toTrace.status, 0);
+    EXPECT_EQ(toTrace.out, "run.txt -> run.mt4\n");
+    EXPECT_EQ(toTrace.err, "");
+    EXPECT_EQ(Read("run.mtrhdr"), Text(original.header));
+    EXPECT_EQ(Read("run.mt4"), Text(original.Serialize()));
+}
+
+TEST_F(ConvertTest, ToTraceReportsEachFailureAndWarning)
+{
+    Result result = Run({"to-trace", "lonely.txt", "short.txt", "three.mt1"});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "lonely.txt: File open failed: lonely.mtrhdr !\n" + kShortWarning +
+                              "three.mt1: to-trace reads text files (.txt)\n");
+    EXPECT_EQ(result.out, "short.txt -> short.mt1\n");
+    EXPECT_FALSE(Exists("lonely.mt1"));
+    EXPECT_EQ(Read("short.mt1").substr(0, 907), Read("short.mtrhdr"));
+
+    Result quiet = Run({"-q", "to-trace", "short.txt"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "");
+}
+
+// ------------------------------------------------------------ export files
+
+TEST_F(ConvertTest, ExportToFileWritesWhatStdoutShows)
+{
+    Result result = Run({"export", "-f", "csv", "-o", "pair.csv", "pair.mt3"});
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "pair.mt3 -> pair.csv\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(Read("pair.csv"), kPairCsv);
+}
+
+TEST_F(ConvertTest, FailedExportLeavesNoFile)
+{
+    const std::vector<std::string> before = m_folder.Names();
+
+    Result missingFolder = Run({"export", "-f", "csv", "-o", "out/pair.csv", "pair.mt3"});
+    EXPECT_EQ(missingFolder.status, 1);
+    EXPECT_EQ(missingFolder.err, "pair.mt3: File open failed: out/pair.csv !\n");
+
+    Result refused = Run({"export", "-f", "touchstone", "-o", "pair.s1p", "pair.mt3"});
+    EXPECT_EQ(refused.status, 1);
+
+    // Never over its own source or the source's side file.
+    Result overSource = Run({"export", "-f", "csv", "-o", "./pair.mt3", "pair.mt3"});
+    EXPECT_EQ(overSource.status, 1);
+    EXPECT_EQ(overSource.err, "pair.mt3: the output ./pair.mt3 is an input file; choose another name\n");
+    Result overSideFile = Run({"export", "-f", "csv", "-o", "short.mtrhdr", "short.txt"});
+    EXPECT_EQ(overSideFile.status, 1);
+
+    EXPECT_EQ(m_folder.Names(), before);
+    EXPECT_EQ(Read("pair.mt3").size(), 907u + 12u + 4 * 8 + 2 * 8);
+    EXPECT_EQ(Read("short.mtrhdr"), Text(HeaderWithFirmware("4.1 \"beta\"\\\t\xB5")));
+}
+
+} // namespace
