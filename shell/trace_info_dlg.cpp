@@ -21,7 +21,7 @@ CTraceInfoDlg::CTraceInfoDlg(QWidget* parent)
     // except the stimulus range, which always gets room for two full values.
     const QFontMetrics metrics(font());
     const int widestRange = metrics.horizontalAdvance(QStringLiteral("-8.888888888e-888 .. -8.888888888e-888"));
-    ui->m_ctlStimRange->setMinimumWidth(std::max(ui->m_ctlStimRange->minimumWidth(), widestRange));
+    ui->m_ctlStimRange->setFixedWidth(std::max(ui->m_ctlStimRange->maximumWidth(), widestRange));
     for (QLabel* value : {ui->m_ctlFwVersion, ui->m_ctlNofStim, ui->m_ctlStimRange, ui->m_ctlNofResp})
         value->setFixedHeight(metrics.height());
 }

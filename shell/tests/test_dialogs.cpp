@@ -39,7 +39,31 @@ std::unique_ptr<QDialog> MakeDialog(const QString& kind)
 {
     if (kind == "about")
         return std::make_unique<CAboutBox>();
-    return std::make_unique<CTraceInfoDlg>();
+    auto info = std::make_unique<CTraceInfoDlg>();
+    if (kind == "widest trace info") {
+        info->m_strTracePath = "x.mt1";
+        info->m_strFwVersion = "3.52";
+        info->m_strNofStim = info->m_strNofResp = "65535";
+        info->m_strStimFirst = "-1.797693135e+308";
+        info->m_strStimLast = "-2.225073859e-308";
+    }
+    return info;
+}
+
+// Why a control of a shown dialog cannot be read whole, or an empty text when it can.
+QString LayoutFault(const QDialog& dialog, const QWidget* control)
+{
+    if (!dialog.rect().contains(control->geometry()))
+        return control->objectName() + " reaches outside the dialog";
+    for (const QWidget* other : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != control && other->geometry().intersects(control->geometry()))
+            return control->objectName() + " overlaps " + other->objectName();
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        const QFontMetrics metrics(label->font());
+        if (label->width() < metrics.horizontalAdvance(label->text()) || label->height() < metrics.height())
+            return control->objectName() + " cuts its text off";
+    }
+    return {};
 }
 
 } // namespace
@@ -56,6 +80,8 @@ private slots:
     void traceInfoShowsCountsAndStimulusRange();
     void traceInfoShowsFirmwareVersion_data();
     void traceInfoShowsFirmwareVersion();
+    void dialogsShowEveryTextWhole_data();
+    void dialogsShowEveryTextWhole();
     void traceInfoKeepsItsSizeForLongValues();
 };
 
@@ -217,22 +243,38 @@ void TestDialogs::traceInfoShowsFirmwareVersion()
     QCOMPARE(info.findChild<QLabel*>("m_ctlFwVersion")->text(), expected);
 }
 
+void TestDialogs::dialogsShowEveryTextWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("about") << "about";
+    QTest::newRow("trace info template") << "trace info";
+    QTest::newRow("trace info with the widest values") << "widest trace info";
+}
+
+void TestDialogs::dialogsShowEveryTextWhole()
+{
+    QFETCH(QString, kind);
+    const auto dialog = MakeDialog(kind);
+    dialog->show();
+    for (const QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QCOMPARE(LayoutFault(*dialog, control), QString());
+}
+
 void TestDialogs::traceInfoKeepsItsSizeForLongValues()
 {
     CTraceInfoDlg plain;
     plain.FillFrom(CTraceData(), "x.mt1");
     plain.show();
 
+    // A header record full of text, line breaks included, is clipped to one line.
     CTraceInfoDlg crowded;
     crowded.m_strFwVersion = QString(400, 'W') + "\nsecond line\nthird line";
-    crowded.m_strStimFirst = "-1.797693135e+308";
-    crowded.m_strStimLast = "-2.225073859e-308";
     crowded.show();
 
     QCOMPARE(crowded.size(), plain.size());
-    // The widest stimulus range fits without clipping.
-    const auto* range = crowded.findChild<QLabel*>("m_ctlStimRange");
-    QVERIFY(range->width() >= range->fontMetrics().horizontalAdvance(range->text()));
+    for (const QWidget* control : crowded.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control->objectName() != "m_ctlFwVersion")
+            QCOMPARE(LayoutFault(crowded, control), QString());
 }
 
 QTEST_MAIN(TestDialogs)
