@@ -51,9 +51,10 @@ std::vector<std::wstring> WidePaths(const std::vector<std::string>& arguments)
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Converts the memory-trace files (.mt1 to .mt8) of a vector network analyser to text\n"
-                 "and back, shows their text form and trace information, and exports them as\n"
-                 "Touchstone or CSV. Text files always travel with their header side file (.mtrhdr).",
+    CLI::App app{"Converts the memory-trace files (.mt1 to .mt8) of a vector network analyser\n"
+                 "to text and back, shows their text form and trace information, and exports\n"
+                 "them as Touchstone or CSV. A text file always travels with its header side\n"
+                 "file (.mtrhdr).",
                  kProgramName};
     app.set_version_flag("--version", std::string(kProgramName) + " " + QELCORVANE_VERSION);
     app.require_subcommand(1);
