@@ -16,12 +16,12 @@ namespace {
 constexpr const char* kProgramName = "qelcorvane-convert";
 
 constexpr const char* kExamples = R"(Examples:
-  qelcorvane-convert to-text trace.mt1            writes trace.txt and trace.mtrhdr
-  qelcorvane-convert to-text *.mt?                every memory-trace file here
-  qelcorvane-convert to-trace -n 2 trace.txt      writes trace.mt2 (needs trace.mtrhdr)
-  qelcorvane-convert info trace.mt1 trace.txt     firmware, counts, stimulus range
-  qelcorvane-convert info --json *.mt1            the same for scripts
-  qelcorvane-convert show trace.mt1               the text form, as the window shows it
+  qelcorvane-convert to-text trace.mt1         # trace.txt, trace.mtrhdr
+  qelcorvane-convert to-text *.mt?             # every memory-trace file here
+  qelcorvane-convert to-trace -n 2 trace.txt   # trace.mt2, needs trace.mtrhdr
+  qelcorvane-convert info trace.mt1 trace.txt  # firmware, counts, range
+  qelcorvane-convert info --json *.mt1         # the same for scripts
+  qelcorvane-convert show trace.mt1            # the text form the window shows
   qelcorvane-convert export -f touchstone -o trace.s1p trace.mt1
   qelcorvane-convert export -f csv trace.mt1 > trace.csv
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     });
 
     bool quiet = false;
-    app.add_flag("-q,--quiet", quiet, "Print no notes, warnings or progress; data and errors still");
+    app.add_flag("-q,--quiet", quiet, "Silence notes, warnings and progress");
 
     std::vector<std::string> files;
 
@@ -86,15 +86,16 @@ int main(int argc, char** argv)
 
     bool json = false;
     CLI::App* info = app.add_subcommand("info", "Print the trace information of files");
-    info->footer("For each file: the firmware version, the numbers of stimulus and response values,\n"
-                 "the first and last stimulus value (\"???\" when there is none), the factor\n"
-                 "(response values per stimulus value) and the instrument header's length.");
+    info->footer("For each file: the firmware version, the numbers of stimulus and response\n"
+                 "values, the first and last stimulus value (\"???\" when there is none), the\n"
+                 "factor (response values per stimulus value) and the instrument header's\n"
+                 "length. A text file is read with its side file, which gives the firmware.");
     info->add_flag("--json", json, "One JSON array with an object per file");
-    info->add_option("files", files, "Memory-trace files, or text files with their side file")->required();
+    info->add_option("files", files, "Memory-trace or text files")->required();
 
     CLI::App* show = app.add_subcommand("show", "Print the text form of a trace");
     show->footer("Prints the lines the window shows for the file, each ended by a newline.");
-    show->add_option("file", files, "A memory-trace file, or a text file with its side file")
+    show->add_option("file", files, "A memory-trace or text file")
         ->required()
         ->expected(1);
 
@@ -103,8 +104,8 @@ int main(int argc, char** argv)
     std::string impedance = "50";
     CLI::App* exportCommand = app.add_subcommand("export", "Export a trace as Touchstone or CSV");
     exportCommand->footer(
-        "touchstone: Touchstone 1.1 one-port data (.s1p), \"frequency real imag\" per point;\n"
-        "  only for traces with one value per frequency (factor 1).\n"
+        "touchstone: Touchstone 1.1 one-port data (.s1p), \"frequency real imag\" per\n"
+        "  point; only for traces with one value per frequency (factor 1).\n"
         "csv: frequency_hz,value,real,imag,magnitude_db,phase_deg per response value;\n"
         "  value is 1, or 2 for the second value at a frequency of a factor-2 trace.\n"
         "Numbers are written in their shortest exact form with \".\" as the point.\n"
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
             },
             "OHMS"))
         ->capture_default_str();
-    exportCommand->add_option("file", files, "A memory-trace file, or a text file with its side file")
+    exportCommand->add_option("file", files, "A memory-trace or text file")
         ->required()
         ->expected(1);
 
