@@ -42,7 +42,13 @@ char* WriteScientific(char* buffer, double value, int precision)
 
 void AppendAscii(std::wstring& out, const char* begin, const char* end)
 {
-    out.append(begin, end);
+    // Widen on the stack: append(first, last) with char iterators would build
+    // a temporary wide string for every number.
+    wchar_t wide[kNumberBufferSize + 1];
+    std::size_t count = 0;
+    for (const char* p = begin; p != end; ++p)
+        wide[count++] = static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    out.append(wide, count);
 }
 
 bool IsWhiteSpace(wchar_t c)

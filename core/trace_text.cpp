@@ -106,8 +106,6 @@ std::wstring_view TokenCutter::Next()
 bool CMemTraceToText::BuildTextLines(const std::vector<double>& stimulus, const std::vector<complexFloat>& response,
                                      std::vector<std::wstring>& lines)
 {
-    lines.clear();
-
     const std::size_t stimulusCount = stimulus.size();
     const std::size_t responseCount = response.size();
     // Without stimulus values there is no ratio: that fails as factor 0. The
@@ -115,17 +113,21 @@ bool CMemTraceToText::BuildTextLines(const std::vector<double>& stimulus, const 
     // values for n stimulus values, whose last value would have no frequency.
     const std::size_t factor = stimulusCount == 0 ? 0 : responseCount / stimulusCount;
     if ((factor != 1 && factor != 2) || responseCount != factor * stimulusCount) {
+        lines.clear();
         m_pTraceData->m_strError =
             InvalidDataMessage(NamedValue(L"dataVersStimFactor", static_cast<long long>(factor)));
         return true;
     }
 
-    lines.reserve(responseCount + 2);
-    lines.push_back(FactorLine(static_cast<int>(factor)));
-    lines.emplace_back(kColumnLine);
+    // Every line is replaced. The strings already in the list are reused with
+    // their storage, so that building again allocates (almost) nothing.
+    lines.resize(responseCount + 2);
+    lines[0] = FactorLine(static_cast<int>(factor));
+    lines[1].assign(kColumnLine);
     for (std::size_t i = 0; i < responseCount; ++i) {
-        std::wstring& line = lines.emplace_back();
-        line.reserve(56);
+        std::wstring& line = lines[i + 2];
+        line.clear();
+        line.reserve(52);
         AppendStimulusText(line, stimulus[i / factor]);
         line.append(L"; ");
         AppendResponsePartText(line, response[i].re);

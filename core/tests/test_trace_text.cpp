@@ -264,13 +264,14 @@ TEST_P(DataLinesParse, StoreValuesAndRecordTheFirstMessage)
         EXPECT_EQ(p.response[i].re, c.data.m_aResponse[i].re) << i;
         EXPECT_EQ(p.response[i].im, c.data.m_aResponse[i].im) << i;
     }
+    // The fields are packed: read them by value ("+"), not through a reference.
     const memTraceHeader& h = c.data.m_traceHeader;
-    EXPECT_EQ(p.stimulus.size(), h.m_uNofStimPoints);
-    EXPECT_EQ(p.response.size(), h.m_uNofRespPoints);
-    EXPECT_EQ(0, h.m_uReserved4);
-    EXPECT_EQ(0, h.m_uReserved6);
-    EXPECT_EQ(8, h.m_uStimElemSize);
-    EXPECT_EQ(8, h.m_uRespElemSize);
+    EXPECT_EQ(static_cast<int>(p.stimulus.size()), +h.m_uNofStimPoints);
+    EXPECT_EQ(static_cast<int>(p.response.size()), +h.m_uNofRespPoints);
+    EXPECT_EQ(0, +h.m_uReserved4);
+    EXPECT_EQ(0, +h.m_uReserved6);
+    EXPECT_EQ(8, +h.m_uStimElemSize);
+    EXPECT_EQ(8, +h.m_uRespElemSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,13 +309,13 @@ TEST(ParseTextLines, RefusesMoreThan65535DataLinesWithoutWrappingTheCounts)
     Converters c;
     Lines lines = Concat({kFactor1}, DataLines(65535));
     EXPECT_FALSE(c.Parse(lines));
-    EXPECT_EQ(65535, c.data.m_traceHeader.m_uNofRespPoints);
+    EXPECT_EQ(65535, +c.data.m_traceHeader.m_uNofRespPoints);
 
     lines.push_back(L"1; 2; 3\r\n");
     EXPECT_TRUE(c.Parse(lines));
     EXPECT_EQ(L"Invalid data more than 65535 data lines !", c.data.m_strError);
-    EXPECT_EQ(65535, c.data.m_traceHeader.m_uNofStimPoints);
-    EXPECT_EQ(65535, c.data.m_traceHeader.m_uNofRespPoints);
+    EXPECT_EQ(65535, +c.data.m_traceHeader.m_uNofStimPoints);
+    EXPECT_EQ(65535, +c.data.m_traceHeader.m_uNofRespPoints);
     EXPECT_EQ(65535u, c.data.m_aResponse.size());
 
     // An earlier message stands.
@@ -433,8 +434,8 @@ TEST_F(ReadTextFile, SystemWrittenFileReadsBackToTheSameLinesAndValues)
     EXPECT_FALSE(read.Read(WriteFile("trace.txt", std::string(image.begin(), image.end()))));
     EXPECT_EQ(L"", read.data.m_strError);
     EXPECT_EQ(written.data.m_astrLines, read.data.m_astrLines);
-    EXPECT_EQ(4, read.data.m_traceHeader.m_uNofStimPoints);
-    EXPECT_EQ(8, read.data.m_traceHeader.m_uNofRespPoints);
+    EXPECT_EQ(4, +read.data.m_traceHeader.m_uNofStimPoints);
+    EXPECT_EQ(8, +read.data.m_traceHeader.m_uNofRespPoints);
 
     // Stimulus values keep 10 significant digits, parts 7 and then the nearest float.
     EXPECT_EQ((std::vector<double>{1.234567890e9, -2.5e-7, kInf, 4.940656458e-324}), read.data.m_aStimulus);
