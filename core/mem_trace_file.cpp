@@ -49,7 +49,8 @@ void WriteBlock(qel::AtomicFileWriter& writer, const std::vector<Element>& eleme
     std::vector<std::uint8_t> block(elements.size() * elementSize, 0);
     const auto* storage = reinterpret_cast<const std::uint8_t*>(elements.data());
     const std::size_t taken = std::min<std::size_t>(elementSize, kElementSize);
-    for (std::size_t i = 0; i < elements.size(); ++i)
+    // Element size 0: the block is empty and has no storage (memcpy must not see null).
+    for (std::size_t i = 0; taken != 0 && i < elements.size(); ++i)
         std::memcpy(block.data() + i * elementSize, storage + i * kElementSize, taken);
     writer.Write(block.data(), block.size());
 }
