@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{L"1e400", kInf},
         FloatCase{L"-1e400", -kInf},
         FloatCase{L"1" + std::wstring(400, L'0') + L"e-50", kInf},
+        FloatCase{L"1e99999999999999999999", kInf},
+        FloatCase{L"0e99999999999999999999", 0.0},
         FloatCase{L"1e-400", 0.0},
         FloatCase{L"-1e-400", -0.0},
         FloatCase{L"0.0001e-321", 0.0},
