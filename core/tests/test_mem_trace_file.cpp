@@ -134,7 +134,7 @@ TEST(MemTraceReader, ReadsTheBlocksAndIgnoresTrailingBytes)
     ASSERT_FALSE(result.failed);
     EXPECT_EQ(file.header, result.data.m_aHeaderBytes);
     EXPECT_EQ(0, std::memcmp(file.header.data(), &result.data.m_hdr, 907));
-    EXPECT_EQ(0x1234, result.data.m_traceHeader.m_uReserved4);
+    EXPECT_EQ(0x1234, +result.data.m_traceHeader.m_uReserved4);
     EXPECT_EQ(file.stimulus, result.data.m_aStimulus);
     ASSERT_EQ(3u, result.data.m_aResponse.size());
     EXPECT_EQ(-3.0f, result.data.m_aResponse[2].re);
@@ -154,7 +154,7 @@ TEST(MemTraceReader, HeaderShorterThanTheFixedPartReadsTraceHeaderInsideIt)
     ReadMemTrace(bytes, result);
     ASSERT_FALSE(result.failed) << std::string(result.data.m_strError.begin(), result.data.m_strError.end());
     EXPECT_EQ(895u, result.data.m_aHeaderBytes.size());
-    EXPECT_EQ(3, result.data.m_traceHeader.m_uNofStimPoints);
+    EXPECT_EQ(3, +result.data.m_traceHeader.m_uNofStimPoints);
     EXPECT_EQ(file.stimulus, result.data.m_aStimulus);
 }
 

@@ -14,7 +14,7 @@ void ExpectEmptyDefaults(const CTraceData& data)
     EXPECT_EQ(0, std::memcmp(Bytes(data.m_hdr) + 0, "$Version", 9));
     EXPECT_EQ(0, std::memcmp(Bytes(data.m_hdr) + 153, "NT-Freigabeversion", 19));
     EXPECT_EQ(36, Bytes(data.m_hdr)[281] | Bytes(data.m_hdr)[282] << 8);
-    EXPECT_EQ(0u, data.m_hdr.uHdrSize);
+    EXPECT_EQ(0u, +data.m_hdr.uHdrSize);
     const memTraceHeader zero{};
     EXPECT_EQ(0, std::memcmp(&data.m_traceHeader, &zero, sizeof zero));
     EXPECT_TRUE(data.m_aHeaderBytes.empty());
