@@ -174,7 +174,7 @@ void CTraceEdit::keyPressEvent(QKeyEvent* event)
             if (!text.isEmpty() && (text.front().isPrint() || text.front() == u'\t'))
                 inserted = InsertedLength(text);
         }
-        if (inserted > RoomForInsertion()) {
+        if (inserted > 0 && inserted > RoomForInsertion()) {
             QApplication::beep();
             event->accept();
             return;
@@ -185,9 +185,19 @@ void CTraceEdit::keyPressEvent(QKeyEvent* event)
 
 void CTraceEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    if (isReadOnly()) {
+        // QPlainTextEdit would still take a commit into a read-only text.
+        event->ignore();
+        return;
+    }
     const QString commit = event->commitString();
-    if (isReadOnly() || commit.isEmpty()) {
+    if (commit.isEmpty()) {
+        // Composing text redraws the block as if its contents changed; it is
+        // no change to the text unless something is replaced.
+        const bool composingOnly = event->replacementLength() == 0;
+        m_bComposing = composingOnly;
         QPlainTextEdit::inputMethodEvent(event);
+        m_bComposing = false;
         return;
     }
     const int room = RoomForInsertion() + event->replacementLength();
@@ -222,7 +232,7 @@ void CTraceEdit::insertFromMimeData(const QMimeData* source)
 
 void CTraceEdit::OnContentsChange(int /*position*/, int charsRemoved, int charsAdded)
 {
-    if (m_bSettingText || (charsRemoved == 0 && charsAdded == 0))
+    if (m_bSettingText || m_bComposing || (charsRemoved == 0 && charsAdded == 0))
         return;
     emit Changed();
 }

@@ -54,4 +54,5 @@ private:
 
     int m_limit = kDefaultLimit;
     bool m_bSettingText = false;
+    bool m_bComposing = false;
 };

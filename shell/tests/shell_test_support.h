@@ -1,0 +1,93 @@
+#pragma once
+
+// Helpers shared by the shell's tests: scripted prompts, trace fixtures built
+// with the core, a started application, and injected file-system failures.
+
+#include "core/file_layer.h"
+#include "core/trace_data.h"
+#include "shell/prompts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CMainFrame;
+class CTraceApp;
+class CTraceEdit;
+class CTraceView;
+
+namespace test {
+
+/// Prompts that answer from scripts and record what was asked. An answer that
+/// the script lacks counts as cancelled and is recorded as unexpected.
+class CScriptedPrompts : public CPrompts {
+public:
+    QString GetOpenFileName(QWidget* owner, const FileDialogRequest& request) override;
+    QString GetSaveFileName(QWidget* owner, const FileDialogRequest& request) override;
+    SaveChangesAnswer AskSaveChanges(QWidget* owner) override;
+    void ShowError(QWidget* owner, const QString& text) override;
+    void ShowCritical(QWidget* owner, const QString& text) override;
+    int RunModal(QDialog& dialog) override;
+
+    // Scripts, taken from the front; an empty file name cancels the dialog.
+    QStringList openAnswers;
+    QStringList saveAnswers;
+    QList<SaveChangesAnswer> saveChangesAnswers;
+
+    // What was shown, in order.
+    QStringList errors;
+    QStringList criticals;
+    QStringList modalDialogs;          // class names
+    QStringList dialogTitlesAfterShow; // window titles once shown
+    int openDialogs = 0;
+    int saveDialogs = 0;
+    int saveChangesQuestions = 0;
+    FileDialogRequest lastOpenRequest;
+    FileDialogRequest lastSaveRequest;
+    QStringList unexpected;
+};
+
+/// The program started as main() starts it, with scripted prompts.
+struct ShellHarness {
+    ShellHarness();
+    ~ShellHarness();
+
+    CScriptedPrompts prompts;
+    std::unique_ptr<CTraceApp> app;
+
+    CMainFrame& frame() const;
+    CTraceView& view() const;
+    CTraceEdit& edit() const;
+    /// Opens path through File, Open with its dialog answered.
+    void Open(const QString& path);
+};
+
+/// A consistent memory-trace file with the given stimulus values; response i
+/// is (i + 0.5, -i).
+void WriteMemTraceFile(const QString& path, const std::vector<double>& stimulus);
+/// A text file with its side file, holding lines as they stand.
+void WriteTextTraceFile(const QString& path, const std::vector<std::wstring>& lines);
+/// The text lines of a trace with the given stimulus values, as the core builds them.
+std::vector<std::wstring> TraceLines(const std::vector<double>& stimulus);
+QByteArray ReadBytes(const QString& path);
+
+/// Makes every read, or every write, of the file layer fail with an error
+/// number while it lives.
+class FailingSystemCalls : public qel::SystemCalls {
+public:
+    enum class Failing { Reads, Writes };
+    FailingSystemCalls(Failing failing, int errorNumber);
+    ~FailingSystemCalls() override;
+
+    ssize_t read(int fd, void* buffer, std::size_t count) override;
+    ssize_t write(int fd, const void* buffer, std::size_t count) override;
+
+private:
+    Failing m_failing;
+    int m_errorNumber;
+};
+
+} // namespace test

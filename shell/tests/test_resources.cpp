@@ -1,0 +1,162 @@
+// The menu, the accelerators and the strings against the resource texts, and
+// the frame built from them.
+
+#include "res/accelerator_table.h"
+#include "res/resource_ids.h"
+#include "res/string_table.h"
+#include "shell/main_frame.h"
+#include "shell_test_support.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+class TestResources : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menuItems_data();
+    void menuItems();
+    void menuHasNothingElse();
+    void accelerators_data();
+    void accelerators();
+    void acceleratorTableHasTenKeys();
+    void strings();
+};
+
+namespace {
+
+constexpr int kSeparator = 0;
+
+QMenu* Popup(CMainFrame& frame, int index)
+{
+    return frame.menuBar()->actions().value(index)->menu();
+}
+
+} // namespace
+
+void TestResources::menuItems_data()
+{
+    QTest::addColumn<int>("popup");
+    QTest::addColumn<QString>("popupText");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("commandId");
+    QTest::addColumn<QString>("text");
+
+    struct Row {
+        int popup;
+        const char* popupText;
+        int commandId;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0, "&File", 32771, "&Open..."},
+        {0, "&File", 32772, "&Close"},
+        {0, "&File", kSeparator, ""},
+        {0, "&File", 32773, "&Save            Ctrl+S"},
+        {0, "&File", 32775, "Save &As...   Ctrl+Shift+S"},
+        {0, "&File", kSeparator, ""},
+        {0, "&File", 57665, "E&xit"},
+        {1, "&Edit", 57643, "&Undo\tCtrl+Z"},
+        {1, "&Edit", kSeparator, ""},
+        {1, "&Edit", 57635, "Cu&t\tCtrl+X"},
+        {1, "&Edit", 57634, "&Copy\tCtrl+C"},
+        {1, "&Edit", 57637, "&Paste\tCtrl+V"},
+        {1, "&Edit", 32774, "&Delete"},
+        {2, "&Help", 57664, "&About Corvane..."},
+        {2, "&Help", kSeparator, ""},
+        {2, "&Help", 32776, "About this &MemTrace..."},
+    };
+    int previousPopup = -1;
+    int position = 0;
+    for (const Row& row : rows) {
+        position = row.popup == previousPopup ? position + 1 : 0;
+        previousPopup = row.popup;
+        QTest::addRow("%s %d", row.popupText, position)
+            << row.popup << QString::fromUtf8(row.popupText) << position << row.commandId << QString::fromUtf8(row.text);
+    }
+}
+
+void TestResources::menuItems()
+{
+    QFETCH(int, popup);
+    QFETCH(QString, popupText);
+    QFETCH(int, position);
+    QFETCH(int, commandId);
+    QFETCH(QString, text);
+
+    test::ShellHarness shell;
+    QAction* popupAction = shell.frame().menuBar()->actions().value(popup);
+    QVERIFY(popupAction != nullptr);
+    QCOMPARE(popupAction->text(), popupText);
+    QAction* item = Popup(shell.frame(), popup)->actions().value(position);
+    QVERIFY(item != nullptr);
+    if (commandId == kSeparator) {
+        QVERIFY(item->isSeparator());
+        return;
+    }
+    QCOMPARE(item->text(), text);
+    QCOMPARE(item->data().toInt(), commandId);
+    // The accelerators are the only keys: no item carries a shortcut of its own.
+    QVERIFY(item->shortcuts().isEmpty());
+}
+
+void TestResources::menuHasNothingElse()
+{
+    test::ShellHarness shell;
+    QCOMPARE(shell.frame().menuBar()->actions().size(), 3);
+    QCOMPARE(Popup(shell.frame(), 0)->actions().size(), 7);
+    QCOMPARE(Popup(shell.frame(), 1)->actions().size(), 6);
+    QCOMPARE(Popup(shell.frame(), 2)->actions().size(), 3);
+}
+
+void TestResources::accelerators_data()
+{
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::addColumn<int>("commandId");
+
+    QTest::newRow("Ctrl+C") << QKeyCombination(Qt::ControlModifier, Qt::Key_C) << 57634;
+    QTest::newRow("Ctrl+Insert") << QKeyCombination(Qt::ControlModifier, Qt::Key_Insert) << 57634;
+    QTest::newRow("Shift+Delete") << QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete) << 57635;
+    QTest::newRow("Ctrl+X") << QKeyCombination(Qt::ControlModifier, Qt::Key_X) << 57635;
+    QTest::newRow("Ctrl+V") << QKeyCombination(Qt::ControlModifier, Qt::Key_V) << 57637;
+    QTest::newRow("Shift+Insert") << QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert) << 57637;
+    QTest::newRow("Alt+Backspace") << QKeyCombination(Qt::AltModifier, Qt::Key_Backspace) << 57643;
+    QTest::newRow("Ctrl+Z") << QKeyCombination(Qt::ControlModifier, Qt::Key_Z) << 57643;
+    QTest::newRow("Ctrl+S") << QKeyCombination(Qt::ControlModifier, Qt::Key_S) << 32773;
+    QTest::newRow("Ctrl+Shift+S") << QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_S) << 32775;
+    // Modifiers count exactly, and no other key is an accelerator.
+    QTest::newRow("Ctrl+Shift+C") << QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C) << 0;
+    QTest::newRow("Alt+S") << QKeyCombination(Qt::AltModifier, Qt::Key_S) << 0;
+    QTest::newRow("S") << QKeyCombination(Qt::Key_S) << 0;
+    QTest::newRow("Ctrl+O") << QKeyCombination(Qt::ControlModifier, Qt::Key_O) << 0;
+    QTest::newRow("Ctrl+Y") << QKeyCombination(Qt::ControlModifier, Qt::Key_Y) << 0;
+    QTest::newRow("Delete") << QKeyCombination(Qt::Key_Delete) << 0;
+}
+
+void TestResources::accelerators()
+{
+    QFETCH(QKeyCombination, keys);
+    QFETCH(int, commandId);
+    QCOMPARE(CMainFrame::AcceleratorCommand(keys), commandId);
+}
+
+void TestResources::acceleratorTableHasTenKeys()
+{
+    QCOMPARE(MainAcceleratorResource().size(), std::size_t{10});
+}
+
+void TestResources::strings()
+{
+    QCOMPARE(LoadResourceString(128), QStringLiteral("QelCorvane"));
+    QCOMPARE(LoadResourceString(57344), QStringLiteral("QelCorvane"));
+    QCOMPARE(LoadResourceString(129), QString());
+
+    test::ShellHarness shell;
+    QCOMPARE(shell.frame().windowTitle(), QStringLiteral("QelCorvane"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("QelCorvane"));
+}
+
+QTEST_MAIN(TestResources)
+#include "test_resources.moc"
