@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMemTraceToText builder(&parsed);
     std::vector<std::wstring> again;
     fuzz::Check(!builder.BuildTextLines(parsed.m_aStimulus, parsed.m_aResponse, again), "parsed values do not build");
-    fuzz::Check(again == lines, "lines differ after a parse");
+    fuzz::Check(fuzz::SameLinesAfterParse(lines, again), "lines differ after a parse");
     return 0;
 }

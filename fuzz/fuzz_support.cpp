@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include "core/number_format.h"
 #include "core/text_encoding.h"
 
 #include <fcntl.h>
@@ -128,6 +129,26 @@ bool SameValues(const std::vector<complexFloat>& a, const std::vector<complexFlo
     for (std::size_t i = 0; i < a.size(); ++i)
         if (!SameNumber(a[i].re, b[i].re) || !SameNumber(a[i].im, b[i].im))
             return false;
+    return true;
+}
+
+bool SameLinesAfterParse(const std::vector<std::wstring>& before, const std::vector<std::wstring>& after)
+{
+    if (before.size() != after.size())
+        return false;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == after[i])
+            continue;
+        const std::size_t cutBefore = before[i].find(L';');
+        const std::size_t cutAfter = after[i].find(L';');
+        if (cutBefore == std::wstring::npos || cutAfter == std::wstring::npos ||
+            before[i].compare(cutBefore, std::wstring::npos, after[i], cutAfter) != 0)
+            return false;
+        const double overflowed = ReadFloatingPoint(std::wstring_view(before[i]).substr(0, cutBefore));
+        const double written = ReadFloatingPoint(std::wstring_view(after[i]).substr(0, cutAfter));
+        if (!std::isinf(overflowed) || overflowed != written)
+            return false;
+    }
     return true;
 }
 

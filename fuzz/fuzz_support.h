@@ -42,4 +42,10 @@ void CheckIsMessage(const std::wstring& text);
 bool SameValues(const std::vector<double>& a, const std::vector<double>& b);
 bool SameValues(const std::vector<complexFloat>& a, const std::vector<complexFloat>& b);
 
+/// Lines built from values that were parsed from before's lines equal before,
+/// except where a frequency of before reads as an infinity: a finite value of
+/// 1.7976931345e308 or more has ten digits beyond the largest double
+/// ("1.797693135e+308"), so it reads back as infinity and is then written "inf".
+bool SameLinesAfterParse(const std::vector<std::wstring>& before, const std::vector<std::wstring>& after);
+
 } // namespace fuzz

@@ -1,6 +1,7 @@
 // Text lines that parse, built again into lines and parsed again, keep their
 // values: after one trip through the text formats a trace is a fixed point
-// (the same lines, bitwise the same arrays, not-a-number by its sign).
+// (bitwise the same arrays, not-a-number by its sign, and the same lines but
+// for frequencies whose ten digits overflow to infinity).
 
 #include "fuzz/fuzz_support.h"
 
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     second.trace.m_aResponse.size() == first.trace.m_aResponse.size(),
                 "counts changed");
     const std::vector<std::wstring> linesAgain = second.Build();
-    fuzz::Check(linesAgain == lines, "lines changed on the second trip");
+    fuzz::Check(fuzz::SameLinesAfterParse(lines, linesAgain), "lines changed on the second trip");
 
     Parsed third(linesAgain);
     fuzz::Check(!third.failed, "built lines do not parse the second time");
