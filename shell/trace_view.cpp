@@ -17,32 +17,51 @@ namespace {
 
 constexpr std::wstring_view kCrLf = L"\r\n";
 
-/// Tells whether a converter replaced the data set's lines: during the call a
-/// marker that no converter produces (its lines end in CR LF) stands in for
-/// them, and the previous lines come back when the marker survives, also when
-/// the call throws.
-class LineReplacementProbe {
+/// Keeps the data set of the shown trace across the converter call of an
+/// Open. When the converter failed before it replaced the lines, or threw, the
+/// control goes on showing the previous lines; the whole previous data set
+/// comes back with them (all but the error text), so that the lines shown and
+/// the header bytes they are saved with always belong together. During the
+/// call a marker that no converter produces (its lines end in CR LF) stands in
+/// for the lines and tells whether they were replaced.
+class DataSetKeeper {
 public:
-    explicit LineReplacementProbe(std::vector<std::wstring>& lines)
-        : m_lines(lines), m_previous(std::move(lines))
+    explicit DataSetKeeper(CTraceData& data) : m_data(data), m_previous(data)
     {
-        m_lines.assign(1, Marker());
+        m_data.m_astrLines.assign(1, Marker());
     }
-    ~LineReplacementProbe()
+    ~DataSetKeeper()
     {
-        if (!Replaced())
-            m_lines = std::move(m_previous);
+        if (!m_settled)
+            Restore();
     }
-    LineReplacementProbe(const LineReplacementProbe&) = delete;
-    LineReplacementProbe& operator=(const LineReplacementProbe&) = delete;
+    DataSetKeeper(const DataSetKeeper&) = delete;
+    DataSetKeeper& operator=(const DataSetKeeper&) = delete;
 
-    bool Replaced() const { return !(m_lines.size() == 1 && m_lines.front() == Marker()); }
+    /// After the converter returned: true when it replaced the lines, which
+    /// then stay with everything it read; false when the previous data set is back.
+    bool Settle()
+    {
+        m_settled = true;
+        const bool replaced = !(m_data.m_astrLines.size() == 1 && m_data.m_astrLines.front() == Marker());
+        if (!replaced)
+            Restore();
+        return replaced;
+    }
 
 private:
     static std::wstring Marker() { return std::wstring(L"\0lines not replaced", 19); }
 
-    std::vector<std::wstring>& m_lines;
-    std::vector<std::wstring> m_previous;
+    void Restore()
+    {
+        std::wstring error = std::move(m_data.m_strError);
+        m_data = std::move(m_previous);
+        m_data.m_strError = std::move(error);
+    }
+
+    CTraceData& m_data;
+    CTraceData m_previous;
+    bool m_settled = false;
 };
 
 std::wstring JoinLines(const std::vector<std::wstring>& lines)
@@ -289,16 +308,16 @@ void CTraceView::OpenFile(const QString& path)
     switch (FileKindOf(fullPath)) {
     case FileKind::Text: {
         m_bSourceIsText = true;
-        LineReplacementProbe probe(m_traceData.m_astrLines);
+        DataSetKeeper keeper(m_traceData);
         failed = m_toMemTrace.OpenText(fullPath, 1, false);
-        m_bLinesFromFile = probe.Replaced();
+        m_bLinesFromFile = keeper.Settle();
         break;
     }
     case FileKind::MemTrace: {
         m_bSourceIsText = false;
-        LineReplacementProbe probe(m_traceData.m_astrLines);
+        DataSetKeeper keeper(m_traceData);
         failed = m_toText.OpenMemTrace(fullPath, false);
-        m_bLinesFromFile = probe.Replaced();
+        m_bLinesFromFile = keeper.Settle();
         break;
     }
     case FileKind::Refused:

@@ -113,7 +113,8 @@ private:
     bool m_bSaveOk = false;
     std::wstring m_strFullPath;  // the opened file's full path: what Save writes
     // Whether the shown lines came from the file at m_strFullPath. Not after an
-    // Open that failed before the lines were replaced: Save then asks for a
-    // file name instead of writing other lines over the file that failed.
+    // Open that failed before the lines were replaced, or threw: the previous
+    // trace is still shown, and Save asks for a file name instead of writing
+    // its lines over the file that failed.
     bool m_bLinesFromFile = false;
 };
