@@ -28,7 +28,7 @@ bool CTraceApp::InitInstance(const QString& startFile)
     } catch (const std::bad_alloc&) {
         return false;
     }
-#ifndef QT_NO_SESSIONMANAGER
+#if QT_CONFIG(sessionmanager)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CTraceApp::OnCommitDataRequest,
             Qt::DirectConnection);
 #endif
@@ -87,7 +87,7 @@ bool CTraceApp::OnQueryEndSession(bool allowsInteraction)
 
 void CTraceApp::OnCommitDataRequest(QSessionManager& manager)
 {
-#ifndef QT_NO_SESSIONMANAGER
+#if QT_CONFIG(sessionmanager)
     const bool allowed = manager.allowsInteraction();
     const bool goOn = OnQueryEndSession(allowed);
     if (allowed)
