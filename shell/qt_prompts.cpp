@@ -2,40 +2,44 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
-namespace {
-
-QString RunFileDialog(QWidget* owner, const FileDialogRequest& request, QFileDialog::AcceptMode mode)
+QString CQtPrompts::RunFileDialog(QWidget* owner, const FileDialogRequest& request, bool save)
 {
     QFileDialog dialog(owner);
-    dialog.setAcceptMode(mode);
-    if (mode == QFileDialog::AcceptOpen) {
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    } else {
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         // An existing file is replaced without a question.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
     }
     dialog.setNameFilters(request.nameFilters);
     if (!request.nameFilters.isEmpty())
         dialog.selectNameFilter(request.nameFilters.front());
     dialog.setDefaultSuffix(request.defaultSuffix);
+    // Both dialogs start in the folder of the file last picked in either.
+    if (!m_lastFolder.isEmpty())
+        dialog.setDirectory(m_lastFolder);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (!chosen.isEmpty())
+        m_lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
-
-} // namespace
 
 QString CQtPrompts::GetOpenFileName(QWidget* owner, const FileDialogRequest& request)
 {
-    return RunFileDialog(owner, request, QFileDialog::AcceptOpen);
+    return RunFileDialog(owner, request, false);
 }
 
 QString CQtPrompts::GetSaveFileName(QWidget* owner, const FileDialogRequest& request)
 {
-    return RunFileDialog(owner, request, QFileDialog::AcceptSave);
+    return RunFileDialog(owner, request, true);
 }
 
 CPrompts::SaveChangesAnswer CQtPrompts::AskSaveChanges(QWidget* owner)

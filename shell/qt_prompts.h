@@ -11,4 +11,9 @@ public:
     void ShowError(QWidget* owner, const QString& text) override;
     void ShowCritical(QWidget* owner, const QString& text) override;
     int RunModal(QDialog& dialog) override;
+
+private:
+    QString RunFileDialog(QWidget* owner, const FileDialogRequest& request, bool save);
+
+    QString m_lastFolder;
 };

@@ -611,6 +611,11 @@ void TestFileCommands::startFileOpensAsOpenDoes()
     QVERIFY(failingApp.InitInstance(File("gone.mt1")));
     QCOMPARE(failingPrompts.errors, QStringList("File open failed: " + File("gone.mt1") + " !"));
     QCOMPARE(failingApp.MainFrame()->windowTitle(), QStringLiteral("QelCorvane -- gone.mt1"));
+    // From Empty a failed load still shows the (empty) trace, writable.
+    CTraceView& failedView = failingApp.MainFrame()->TraceView();
+    QVERIFY(failedView.IsLoaded());
+    QVERIFY(!failedView.Edit().IsReadOnly());
+    QCOMPARE(failedView.Edit().TextLength(), 0);
 }
 
 void TestFileCommands::sessionEnd()
