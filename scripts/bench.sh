@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release), runs them all and writes docs/performance.md.
+#
+#   bash scripts/bench.sh
+#
+# Environment:
+#   QELCORVANE_BENCH_BUILD_DIR   build folder (default: build-bench)
+#   QELCORVANE_BENCH_MAX_LOAD    wait until the 1-minute load is below this (default 0.5)
+#   QELCORVANE_BENCH_WAIT        wait for that at most this many seconds (default 1200; 0: do not wait)
+#   QELCORVANE_BENCH_REPETITIONS repetitions of each benchmark, the median counts (default 3)
+#   QELCORVANE_BENCH_FILES       how many traces the command-line run converts (default 1000)
+#   QELCORVANE_BENCH_DIR         folder on the normal file system for files (default: <build>/bench-files)
+#   QELCORVANE_BENCH_TMPFS_DIR   folder on tmpfs for files (default: /dev/shm/qelcorvane-bench)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QELCORVANE_BENCH_BUILD_DIR:-$root/build-bench}
+max_load=${QELCORVANE_BENCH_MAX_LOAD:-0.5}
+max_wait=${QELCORVANE_BENCH_WAIT:-1200}
+repetitions=${QELCORVANE_BENCH_REPETITIONS:-3}
+file_count=${QELCORVANE_BENCH_FILES:-1000}
+disk_dir=${QELCORVANE_BENCH_DIR:-$build/bench-files}
+tmpfs_dir=${QELCORVANE_BENCH_TMPFS_DIR:-/dev/shm/qelcorvane-bench}
+results=$build/bench-results
+
+if ! command -v python3 >/dev/null; then
+  if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends python3
+fi
+
+echo "== Building (Release) in $build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQELCORVANE_BUILD_BENCHMARKS=ON -DQELCORVANE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j2
+
+load1() { cut -d' ' -f1 /proc/loadavg; }
+waited=0
+while awk -v l="$(load1)" -v m="$max_load" 'BEGIN { exit !(l >= m) }' && ((waited < max_wait)); do
+  echo "== Load $(load1) is not below $max_load; waiting ($waited of $max_wait s)"
+  sleep 30
+  waited=$((waited + 30))
+done
+
+rm -rf "$results" "$disk_dir" "$tmpfs_dir"
+mkdir -p "$results" "$disk_dir" "$tmpfs_dir"
+{
+  echo "date=$(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+  echo "cores=$(nproc)"
+  echo "memory_gib=$(awk '/MemTotal/ { printf "%.0f", $2 / 1048576 }' /proc/meminfo)"
+  echo "kernel=$(uname -r)"
+  echo "compiler=$(c++ --version | head -1)"
+  echo "load_before=$(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "waited_s=$waited"
+  echo "disk_dir=$disk_dir"
+  echo "disk_fs=$(df -T "$disk_dir" | awk 'NR == 2 { print $2 }')"
+  echo "tmpfs_dir=$tmpfs_dir"
+  echo "tmpfs_fs=$(df -T "$tmpfs_dir" | awk 'NR == 2 { print $2 }')"
+  echo "repetitions=$repetitions"
+} >"$results/env.txt"
+
+common=(--benchmark_repetitions="$repetitions" --benchmark_display_aggregates_only=true
+        --benchmark_out_format=json)
+
+echo "== Core"
+QELCORVANE_BENCH_DIR="$disk_dir/core" QELCORVANE_BENCH_TMPFS_DIR="$tmpfs_dir/core" \
+  "$build/bench/qelcorvane_bench_core" "${common[@]}" --benchmark_out="$results/core.json"
+
+if [[ -x $build/bench/qelcorvane_bench_window ]]; then
+  echo "== Window (offscreen)"
+  export QT_QPA_PLATFORM=offscreen
+  "$build/bench/qelcorvane_bench_window" "${common[@]}" --benchmark_out="$results/window.json" \
+    2> >(grep -v 'propagateSizeHints' >&2)
+  for _ in $(seq 20); do
+    QELCORVANE_LAUNCH_NS=$(date +%s%N) "$build/bench/qelcorvane_bench_window" --startup-probe 2>/dev/null
+  done >"$results/startup.txt"
+fi
+
+if [[ -x $build/tools/qelcorvane-convert ]]; then
+  echo "== Command line: to-text on $file_count traces"
+  for where in disk tmpfs; do
+    if [[ $where == disk ]]; then folder=$disk_dir/cli; else folder=$tmpfs_dir/cli; fi
+    "$build/bench/qelcorvane_bench_make_traces" "$folder" "$file_count"
+    for run in $(seq "$repetitions"); do
+      rm -f "$folder"/*.txt "$folder"/*.mtrhdr
+      sync
+      start=$(date +%s%N)
+      /usr/bin/time -f '%U %S' -o "$results/cli-time.txt" \
+        "$build/tools/qelcorvane-convert" --quiet to-text "$folder"/*.mt1
+      end=$(date +%s%N)
+      echo "where=$where run=$run files=$file_count wall_ms=$(((end - start) / 1000000)) user_sys_s=$(tr ' ' ',' <"$results/cli-time.txt")"
+    done
+  done >"$results/cli.txt"
+  rm -f "$results/cli-time.txt"
+fi
+
+echo "load_after=$(cut -d' ' -f1-3 /proc/loadavg)" >>"$results/env.txt"
+rm -rf "$disk_dir" "$tmpfs_dir"
+
+python3 "$root/scripts/bench_report.py" "$results" >"$root/docs/performance.md"
+echo "== Wrote docs/performance.md"

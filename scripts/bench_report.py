@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Turns the results of scripts/bench.sh into docs/performance.md (on stdout).
+
+    python3 scripts/bench_report.py BUILD/bench-results > docs/performance.md
+"""
+import json
+import statistics
+import sys
+from pathlib import Path
+
+# The goals the project set itself. They are reported, never asserted.
+FASTER_THAN_NAIVE = 3.0      # ours at least this many times faster than the naive way
+NEAR_LIMIT = 1.5             # ours at most this many times the bare limit's time
+OPEN_AND_BUILD_US = 1000.0   # opening the largest memory-trace file and building its lines
+WINDOW_OPEN_RATIO = 1.5      # Open in the window against setPlainText of the same text
+CLI_SECONDS = 2.0            # 1000 largest traces to text, whole process
+
+# The operations whose goal is formatting or parsing numbers.
+NUMBER_GOALS = {"BuildTextLines": "formatting", "ParseTextLines": "parsing"}
+
+
+def read_env(folder):
+    env = {}
+    path = folder / "env.txt"
+    if path.exists():
+        for line in path.read_text().splitlines():
+            key, _, value = line.partition("=")
+            env[key] = value
+    return env
+
+
+def read_benchmarks(path):
+    """{run name without '/real_time': {'median': entry, 'first': first repetition}}."""
+    runs = {}
+    if not path.exists():
+        return runs
+    for entry in json.loads(path.read_text())["benchmarks"]:
+        name = entry["run_name"].removesuffix("/real_time")
+        run = runs.setdefault(name, {})
+        if entry.get("run_type") == "aggregate":
+            if entry.get("aggregate_name") == "median":
+                run["median"] = entry
+        else:
+            run.setdefault("first", entry)
+            run.setdefault("median", entry)  # replaced by the aggregate when there is one
+    return runs
+
+
+def to_us(entry):
+    factor = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[entry.get("time_unit", "ns")]
+    return entry["real_time"] * factor
+
+
+def mb_per_s(entry):
+    return entry["text_bytes"] / to_us(entry)  # bytes per microsecond = MB/s
+
+
+def fmt_us(us):
+    if us >= 10000:
+        return f"{us / 1000:.1f} ms"
+    if us >= 100:
+        return f"{us:.0f} µs"
+    return f"{us:.1f} µs"
+
+
+def verdict(met):
+    return "met" if met else "**not met**"
+
+
+def trace_label(name):
+    stimulus, _, factor = name.partition("x")
+    return f"{stimulus} × {factor}"
+
+
+def core_section(runs, env, out):
+    operations = []
+    for name in runs:
+        operation, trace, way = name.split("/")
+        if (operation, trace) not in operations:
+            operations.append((operation, trace))
+
+    out.append("## Conversion core\n")
+    out.append("Each operation of the core (*ours*) runs beside the *naive* way (snprintf with the "
+               "exponent patched to three digits, strtod after setlocale(LC_NUMERIC, \"C\"), stdio, "
+               "containers grown without reserve) and the *limit* (bare std::to_chars / "
+               "std::from_chars over the same numbers into buffers allocated before the clock "
+               "starts, memcpy for file images, plain system calls), in the same binary and run. "
+               "Times are wall-clock medians of one call; MB/s are bytes of the text file "
+               "(10^6 bytes per MB), the same count for all three ways. "
+               "*Speed-up* is naive time / ours; *of limit* is ours / limit time.\n")
+    out.append("Traces are written as *stimulus values × factor*: 2001 × 1 is the largest "
+               "memory-trace file (2001 lines), 2001 × 2 the largest trace with pairs (4002 lines, "
+               "which only a text file can hold: the reader takes at most 2001 response values), "
+               "1000 × 2 the largest memory-trace file with pairs, 65535 × 1 the longest text "
+               "the parser takes.\n")
+    out.append("Saves write the side file and the text file (or the memory-trace file) through a "
+               "temporary file that is synced (fsync), renamed over the target, and whose folder is "
+               f"synced: `.disk` runs on the normal file system ({env.get('disk_fs', '?')}), "
+               f"`.tmpfs` on {env.get('tmpfs_fs', 'tmpfs')}, where syncing costs nothing. The naive "
+               "way and the limit sync and rename as well, so that the comparison is of the same work.\n")
+
+    out.append("| Operation | Trace | Ours | MB/s | Naive | Limit | Speed-up | Of limit | Goal |")
+    out.append("|---|---|---:|---:|---:|---:|---:|---:|---|")
+    goals = []
+    for operation, trace in operations:
+        ways = {way: runs.get(f"{operation}/{trace}/{way}", {}).get("median") for way in ("ours", "naive", "limit")}
+        ours, naive, limit = ways["ours"], ways["naive"], ways["limit"]
+        if ours is None:
+            continue
+        speedup = to_us(naive) / to_us(ours) if naive else None
+        of_limit = to_us(ours) / to_us(limit) if limit else None
+        goal = ""
+        kind = NUMBER_GOALS.get(operation)
+        if kind and speedup and of_limit:
+            met_naive = speedup >= FASTER_THAN_NAIVE
+            met_limit = of_limit <= NEAR_LIMIT
+            goal = f"≥{FASTER_THAN_NAIVE:g}×: {verdict(met_naive)}; ≤{NEAR_LIMIT:g}×: {verdict(met_limit)}"
+            goals.append((f"{kind} ({operation}, {trace_label(trace)}) ≥ {FASTER_THAN_NAIVE:g}× faster than naive",
+                          f"{speedup:.2f}×", met_naive))
+            goals.append((f"{kind} ({operation}, {trace_label(trace)}) within {NEAR_LIMIT:g}× of the limit",
+                          f"{of_limit:.2f}×", met_limit))
+        if operation == "OpenMemTrace":
+            met = to_us(ours) < OPEN_AND_BUILD_US
+            goal = f"< 1 ms: {verdict(met)}"
+            goals.append((f"open the largest memory-trace file and build its lines ({trace_label(trace)}) in under 1 ms",
+                          fmt_us(to_us(ours)), met))
+        out.append(f"| {operation} | {trace_label(trace)} | {fmt_us(to_us(ours))} | {mb_per_s(ours):.0f} | "
+                   f"{fmt_us(to_us(naive)) if naive else '–'} | {fmt_us(to_us(limit)) if limit else '–'} | "
+                   f"{f'{speedup:.2f}×' if speedup else '–'} | {f'{of_limit:.2f}×' if of_limit else '–'} | {goal} |")
+    out.append("")
+
+    out.append("### Memory\n")
+    out.append("Peak heap during one call, counted by a replaced operator new in the benchmark binary "
+               "(what the C library takes with malloc, such as stdio buffers, is not counted), with the "
+               "inputs built beforehand and the outputs included. *Per line* divides by the data lines; "
+               "*× text* divides by the text file's size, so that one more copy of the whole text in "
+               "8 bits would add 1, in wide characters about 4.\n")
+    out.append("| Operation | Trace | Ours peak | Per line | × text | Allocations | Naive peak | Limit peak |")
+    out.append("|---|---|---:|---:|---:|---:|---:|---:|")
+    for operation, trace in operations:
+        first = {way: runs.get(f"{operation}/{trace}/{way}", {}).get("first") for way in ("ours", "naive", "limit")}
+        ours = first["ours"]
+        if ours is None or "max_bytes_used" not in ours:
+            continue
+        peak = ours["max_bytes_used"]
+        naive_peak = first["naive"].get("max_bytes_used") if first["naive"] else None
+        limit_peak = first["limit"].get("max_bytes_used") if first["limit"] else None
+        out.append(f"| {operation} | {trace_label(trace)} | {peak / 1024:.0f} KiB | {peak / ours['lines']:.0f} B | "
+                   f"{peak / ours['text_bytes']:.2f} | {ours.get('allocs_per_iter', 0):.0f} | "
+                   f"{f'{naive_peak / 1024:.0f} KiB' if naive_peak is not None else '–'} | "
+                   f"{f'{limit_peak / 1024:.0f} KiB' if limit_peak is not None else '–'} |")
+    out.append("")
+    return goals
+
+
+def window_section(runs, startup_lines, out):
+    goals = []
+    if not runs:
+        return goals
+    out.append("## Window (Qt, offscreen)\n")
+    out.append("*Open* runs the Open command through the main frame, its dialog answered by a scripted "
+               "prompt, until the trace's text is in the edit control; *setPlainText* is "
+               "QPlainTextEdit::setPlainText of the same text alone, in a shown window. Rows marked "
+               "*+ events* also let the event loop lay out and paint before the clock stops.\n")
+    out.append("| Trace | Open | setPlainText | Open / setPlainText | Goal ≤ 1.5× |")
+    out.append("|---|---:|---:|---:|---|")
+    for name, run in runs.items():
+        parts = name.split("/")
+        if parts[0] != "WindowOpen" or not parts[2].startswith("ours"):
+            continue
+        suffix = parts[2].removeprefix("ours")
+        baseline = runs.get(f"{parts[0]}/{parts[1]}/setPlainText{suffix}", {}).get("median")
+        ours = run["median"]
+        if baseline is None:
+            continue
+        ratio = to_us(ours) / to_us(baseline)
+        met = ratio <= WINDOW_OPEN_RATIO
+        stimulus_factor, _, kind = parts[1].partition(".")
+        label = f"{trace_label(stimulus_factor)} (.{kind}, {ours['lines']:.0f} lines){' + events' if suffix else ''}"
+        goals.append((f"window Open of {label} within {WINDOW_OPEN_RATIO:g}× of setPlainText", f"{ratio:.2f}×", met))
+        out.append(f"| {label} | {fmt_us(to_us(ours))} | {fmt_us(to_us(baseline))} | {ratio:.2f}× | {verdict(met)} |")
+    out.append("")
+
+    startup = runs.get("StartUp/in-process", {}).get("median")
+    launches = []
+    mains = []
+    for line in startup_lines:
+        fields = dict(field.split("=", 1) for field in line.split())
+        if fields.get("shown") == "1":
+            launches.append(float(fields["since_launch_ms"]))
+            mains.append(float(fields["since_main_ms"]))
+    out.append("Start-up to the first shown window, offscreen:\n")
+    if launches:
+        out.append(f"- whole process, from the launch to the window shown (median of {len(launches)} runs): "
+                   f"{statistics.median(launches):.0f} ms, of which {statistics.median(mains):.0f} ms from main() on;")
+    if startup:
+        out.append(f"- in one process, creating the application's frame and showing it (no QApplication, no "
+                   f"loading): {to_us(startup) / 1000:.1f} ms.")
+    out.append("")
+    return goals
+
+
+def cli_section(lines, out):
+    goals = []
+    if not lines:
+        return goals
+    runs = {}
+    for line in lines:
+        fields = dict(field.split("=", 1) for field in line.split())
+        user, sys_ = (float(x) for x in fields["user_sys_s"].split(","))
+        runs.setdefault(fields["where"], []).append((int(fields["wall_ms"]) / 1000, user, sys_, int(fields["files"])))
+    out.append("## Command line\n")
+    out.append("`qelcorvane-convert --quiet to-text` on a folder of copies of the largest memory-trace file "
+               "(2001 points), one process for all files, each writing a text file and its side file "
+               "atomically (synced and renamed). Whole-process wall time, median of the runs; the outputs "
+               "are removed before each run.\n")
+    out.append("| Folder on | Files | Wall | User | System | Goal < 2 s |")
+    out.append("|---|---:|---:|---:|---:|---|")
+    for where, samples in runs.items():
+        wall = statistics.median(s[0] for s in samples)
+        user = statistics.median(s[1] for s in samples)
+        sys_ = statistics.median(s[2] for s in samples)
+        met = wall < CLI_SECONDS
+        goals.append((f"{samples[0][3]} largest traces to text on {where} in under {CLI_SECONDS:g} s",
+                      f"{wall:.2f} s", met))
+        out.append(f"| {where} | {samples[0][3]} | {wall:.2f} s | {user:.2f} s | {sys_:.2f} s | {verdict(met)} |")
+    out.append("")
+    return goals
+
+
+def main():
+    folder = Path(sys.argv[1])
+    env = read_env(folder)
+    out = ["# Performance", "",
+           "Measured by `bash scripts/bench.sh`, which builds the benchmarks (Release, "
+           "`-DQELCORVANE_BUILD_BENCHMARKS=ON`), runs them and writes this page. The goals are the "
+           "project's own; the benchmarks report them and assert nothing, and they do not run in CI.", "",
+           f"Machine: {env.get('cpu', '?')}, {env.get('cores', '?')} cores, {env.get('memory_gib', '?')} GiB; "
+           f"Linux {env.get('kernel', '?')}; {env.get('compiler', '?')}. Run {env.get('date', '?')}; "
+           f"load average (1, 5, 15 min) {env.get('load_before', '?')} before and {env.get('load_after', '?')} after "
+           f"(waited {env.get('waited_s', '0')} s for a quiet machine). "
+           f"Each benchmark ran {env.get('repetitions', '?')} times; the tables show the medians.", ""]
+    body = []
+    goals = core_section(read_benchmarks(folder / "core.json"), env, body)
+    startup = (folder / "startup.txt").read_text().splitlines() if (folder / "startup.txt").exists() else []
+    goals += window_section(read_benchmarks(folder / "window.json"), startup, body)
+    cli = (folder / "cli.txt").read_text().splitlines() if (folder / "cli.txt").exists() else []
+    goals += cli_section(cli, body)
+
+    out.append("## Goals\n")
+    out.append("| Goal | Measured | |")
+    out.append("|---|---:|---|")
+    for text, measured, met in goals:
+        out.append(f"| {text} | {measured} | {verdict(met)} |")
+    out.append("")
+    out += body
+    out.append("## Reproduce\n")
+    out.append("```sh\nbash scripts/bench.sh            # build, wait for a quiet machine, run, write this page\n"
+               "build-bench/bench/qelcorvane_bench_core --benchmark_filter=ParseTextLines   # one group by hand\n```\n")
+    out.append("The raw results (Google Benchmark JSON and the start-up and command-line timings) stay in "
+               "`build-bench/bench-results/`.")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()
