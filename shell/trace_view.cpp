@@ -256,9 +256,10 @@ FileDialogRequest CTraceView::SaveAsDialogRequest()
     return {filters, QStringLiteral("txt")};
 }
 
-void CTraceView::ShowErrorBox(const std::wstring& text)
+void CTraceView::ShowErrorBox(std::wstring_view text)
 {
-    m_prompts.ShowError(this, text.empty() ? QStringLiteral("unknown error !") : QString::fromStdWString(text));
+    m_prompts.ShowError(this, text.empty() ? QStringLiteral("unknown error !")
+                                           : QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void CTraceView::SetTitlePath()
@@ -304,7 +305,7 @@ void CTraceView::OpenFile(const QString& path)
     SetTitlePath();
 
     bool failed = true;
-    std::wstring error;
+    std::wstring_view error; // the refusal; a converter leaves its own text
     switch (FileKindOf(fullPath)) {
     case FileKind::Text: {
         m_bSourceIsText = true;
@@ -324,10 +325,8 @@ void CTraceView::OpenFile(const QString& path)
         error = kNoAppropriateFileType;
         break;
     }
-    if (failed && error.empty())
-        error = m_traceData.m_strError;
     if (failed)
-        ShowErrorBox(error);
+        ShowErrorBox(error.empty() ? std::wstring_view(m_traceData.m_strError) : error);
 
     // Whatever the outcome, the view shows what the data set holds now.
     const QString text = QString::fromStdWString(JoinLines(m_traceData.m_astrLines));
@@ -349,11 +348,7 @@ void CTraceView::OnFileSave()
         m_bSourceIsText
             ? m_toText.SaveAsText(m_strFullPath, m_traceData.m_aHeaderBytes, m_traceData.m_astrLines)
             : m_toMemTrace.SaveAsMemTrace(m_strFullPath, m_traceData.m_aHeaderBytes, m_traceData.m_astrLines);
-    if (failed)
-        ShowErrorBox(m_traceData.m_strError);
-    else
-        m_bModified = false;
-    m_bSaveOk = !failed;
+    EndSave(failed, m_traceData.m_strError);
 }
 
 void CTraceView::OnFileSaveAs()
@@ -365,9 +360,7 @@ void CTraceView::OnFileSaveAs()
     }
     // The file name is lowered; the folders stay as they are.
     const std::wstring path = LowerFileNamePart(chosen.toStdWString());
-
     bool failed = true;
-    std::wstring error;
     switch (FileKindOf(path)) {
     case FileKind::Text:
         CollectEditLines(m_traceData.m_astrLines);
@@ -377,13 +370,16 @@ void CTraceView::OnFileSaveAs()
         failed = SaveLinesAsMemTrace(path);
         break;
     case FileKind::Refused:
-        error = kNoAppropriateFileType;
-        break;
+        EndSave(true, kNoAppropriateFileType);
+        return;
     }
-    if (failed && error.empty())
-        error = m_traceData.m_strError;
+    EndSave(failed, m_traceData.m_strError);
+}
+
+void CTraceView::EndSave(bool failed, std::wstring_view errorText)
+{
     if (failed)
-        ShowErrorBox(error);
+        ShowErrorBox(errorText);
     else
         m_bModified = false;
     m_bSaveOk = !failed;

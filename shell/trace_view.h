@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 
@@ -98,7 +99,10 @@ private:
     /// True on failure: collects the edit lines and saves them as a memory-trace file.
     bool SaveLinesAsMemTrace(const std::wstring& path);
     /// The error box; an empty text shows "unknown error !".
-    void ShowErrorBox(const std::wstring& text);
+    void ShowErrorBox(std::wstring_view text);
+    /// The end of Save and Save As: the error box after a failure, else the
+    /// trace is unmodified; m_bSaveOk records the outcome.
+    void EndSave(bool failed, std::wstring_view errorText);
     void SetTitlePath();
 
     CPrompts& m_prompts;
