@@ -4,6 +4,9 @@
 // judged: scripts/bench.sh turns them into docs/performance.md.
 //
 // Names read "<operation>/<trace>/<way>", the trace as "<stimulus values>x<factor>".
+// Where the core builds a list of lines, "ours" starts each call from an empty
+// list, as Open in the window does, and "ours-reused" builds into the list of
+// the previous call.
 // Saves sync and rename their files as the core does; they run twice, in a
 // folder on the normal file system (".disk") and on tmpfs (".tmpfs").
 //
@@ -52,7 +55,19 @@ void Register(const std::string& operation, const BenchCase& trace, const char* 
 
 void RegisterFormatting(const BenchCase& trace)
 {
+    // As Open in the window meets it: the list starts empty, the previous
+    // trace's lines are released on the clock.
     Register("BuildTextLines", trace, "ours", [&trace](benchmark::State& state) {
+        CTraceData data;
+        CMemTraceToText converter(&data);
+        std::vector<std::wstring> lines;
+        for (auto _ : state) {
+            std::vector<std::wstring>().swap(lines);
+            benchmark::DoNotOptimize(converter.BuildTextLines(trace.stimulus, trace.response, lines));
+        }
+    });
+    // Building again into the same list, whose strings keep their storage.
+    Register("BuildTextLines", trace, "ours-reused", [&trace](benchmark::State& state) {
         CTraceData data;
         CMemTraceToText converter(&data);
         std::vector<std::wstring> lines;
@@ -62,6 +77,7 @@ void RegisterFormatting(const BenchCase& trace)
     Register("BuildTextLines", trace, "naive", [&trace](benchmark::State& state) {
         std::vector<std::wstring> lines;
         for (auto _ : state) {
+            std::vector<std::wstring>().swap(lines);
             naive::BuildTextLines(trace.stimulus, trace.response, lines);
             benchmark::DoNotOptimize(lines.data());
         }
@@ -164,6 +180,14 @@ void RegisterOpening(const BenchCase& trace)
     Register("OpenMemTrace", trace, "ours", [widePath](benchmark::State& state) {
         CTraceData data;
         CMemTraceToText converter(&data);
+        for (auto _ : state) {
+            std::vector<std::wstring>().swap(data.m_astrLines);
+            benchmark::DoNotOptimize(converter.OpenMemTrace(widePath, false));
+        }
+    });
+    Register("OpenMemTrace", trace, "ours-reused", [widePath](benchmark::State& state) {
+        CTraceData data;
+        CMemTraceToText converter(&data);
         for (auto _ : state)
             benchmark::DoNotOptimize(converter.OpenMemTrace(widePath, false));
     });
@@ -172,8 +196,10 @@ void RegisterOpening(const BenchCase& trace)
         std::vector<double> stimulus;
         std::vector<complexFloat> response;
         std::vector<std::wstring> lines;
-        for (auto _ : state)
+        for (auto _ : state) {
+            std::vector<std::wstring>().swap(lines);
             benchmark::DoNotOptimize(naive::OpenMemTrace(trace.memTracePath, headerBytes, stimulus, response, lines));
+        }
     });
     Register("OpenMemTrace", trace, "limit", [&trace](benchmark::State& state) {
         std::vector<char> file(64 * 1024);

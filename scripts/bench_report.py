@@ -99,12 +99,16 @@ def core_section(runs, env, out):
                f"`.tmpfs` on {env.get('tmpfs_fs', 'tmpfs')}, where syncing costs nothing. The naive "
                "way and the limit sync and rename as well, so that the comparison is of the same work.\n")
 
-    out.append("| Operation | Trace | Ours | MB/s | Naive | Limit | Speed-up | Of limit | Goal |")
-    out.append("|---|---|---:|---:|---:|---:|---:|---:|---|")
+    out.append("Where the core builds a list of lines (BuildTextLines, OpenMemTrace), *ours* starts each call "
+               "from an empty list, as Open in the window does, and the previous trace's lines are released on "
+               "the clock; *reused* builds into the list of the previous call, whose strings keep their storage.\n")
+    out.append("| Operation | Trace | Ours | MB/s | Reused | Naive | Limit | Speed-up | Of limit | Goal |")
+    out.append("|---|---|---:|---:|---:|---:|---:|---:|---:|---|")
     goals = []
     for operation, trace in operations:
-        ways = {way: runs.get(f"{operation}/{trace}/{way}", {}).get("median") for way in ("ours", "naive", "limit")}
-        ours, naive, limit = ways["ours"], ways["naive"], ways["limit"]
+        ways = {way: runs.get(f"{operation}/{trace}/{way}", {}).get("median")
+                for way in ("ours", "ours-reused", "naive", "limit")}
+        ours, reused, naive, limit = ways["ours"], ways["ours-reused"], ways["naive"], ways["limit"]
         if ours is None:
             continue
         speedup = to_us(naive) / to_us(ours) if naive else None
@@ -125,7 +129,7 @@ def core_section(runs, env, out):
             goals.append((f"open the largest memory-trace file and build its lines ({trace_label(trace)}) in under 1 ms",
                           fmt_us(to_us(ours)), met))
         out.append(f"| {operation} | {trace_label(trace)} | {fmt_us(to_us(ours))} | {mb_per_s(ours):.0f} | "
-                   f"{fmt_us(to_us(naive)) if naive else '–'} | {fmt_us(to_us(limit)) if limit else '–'} | "
+                   f"{fmt_us(to_us(reused)) if reused else '–'} | {fmt_us(to_us(naive)) if naive else '–'} | {fmt_us(to_us(limit)) if limit else '–'} | "
                    f"{f'{speedup:.2f}×' if speedup else '–'} | {f'{of_limit:.2f}×' if of_limit else '–'} | {goal} |")
     out.append("")
 
