@@ -1,0 +1,450 @@
+// Failures of the file system in the middle of a save, end to end through the
+// converters: injected through the file layer's system calls at every write,
+// sync, close and rename, and real ones from the kernel (a file-size limit, a
+// full file system, a read-only folder). Whatever fails, the previous file
+// stays byte for byte, no temporary file is left behind and the error names
+// the file.
+
+#include "core/converters.h"
+#include "core/file_layer.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test::Bytes;
+
+enum class Call { Write, Fsync, Close, Rename };
+
+const char* Name(Call call)
+{
+    switch (call) {
+    case Call::Write: return "write";
+    case Call::Fsync: return "fsync";
+    case Call::Close: return "close";
+    case Call::Rename: return "rename";
+    }
+    return "?";
+}
+
+// Fails the k-th call of one kind with a chosen error, once or from then on.
+// Writes pass at most `chunk` bytes per call, so that k walks through the file.
+class FailingCalls : public qel::SystemCalls {
+public:
+    FailingCalls(Call call, int failAt, int errorNumber, bool persistent, std::size_t chunk)
+        : m_call(call), m_failAt(failAt), m_errorNumber(errorNumber), m_persistent(persistent), m_chunk(chunk)
+    {
+        qel::SetSystemCallsForTesting(this);
+    }
+    ~FailingCalls() override { qel::SetSystemCallsForTesting(nullptr); }
+    FailingCalls(const FailingCalls&) = delete;
+    FailingCalls& operator=(const FailingCalls&) = delete;
+
+    ssize_t write(int fd, const void* buffer, std::size_t count) override
+    {
+        return Fails(Call::Write) ? -1 : SystemCalls::write(fd, buffer, std::min(count, m_chunk));
+    }
+    // A sync that does not fail does nothing: what is on the disk after a power
+    // loss is not what these tests look at, and thousands of real syncs would
+    // make them slow.
+    int fsync(int) override { return Fails(Call::Fsync) ? -1 : 0; }
+    int close(int fd) override
+    {
+        if (Fails(Call::Close)) {
+            SystemCalls::close(fd);  // Linux releases the descriptor even when close fails
+            errno = m_errorNumber;
+            return -1;
+        }
+        return SystemCalls::close(fd);
+    }
+    int rename(const char* from, const char* to) override
+    {
+        return Fails(Call::Rename) ? -1 : SystemCalls::rename(from, to);
+    }
+
+    /// Calls of the chosen kind so far.
+    int count() const { return m_count; }
+
+private:
+    bool Fails(Call call)
+    {
+        if (call != m_call)
+            return false;
+        ++m_count;
+        if (m_count == m_failAt || (m_persistent && m_count > m_failAt)) {
+            errno = m_errorNumber;
+            return true;
+        }
+        return false;
+    }
+
+    Call m_call;
+    int m_failAt;
+    int m_errorNumber;
+    bool m_persistent;
+    std::size_t m_chunk;
+    int m_count = 0;
+};
+
+// Chunks of 7 bytes: every write lands at a new place, block borders included,
+// while a save stays at a few hundred calls.
+constexpr std::size_t kChunk = 7;
+const int kErrors[] = {ENOSPC, EIO, EACCES, EFBIG};
+
+std::vector<std::wstring> SampleLines()
+{
+    return {L"# DataVersStimFactor = 1\r\n", L"# frequency;      real-part;      imag_part\r\n",
+            L"1.000000000e+009; +2.500000e-001; -1.250000e-001\r\n",
+            L"1.500000000e+009; +1.000000e-001; +2.000000e-001\r\n",
+            L"2.000000000e+009; -1.000000e+000; +0.000000e+000\r\n"};
+}
+
+// test::TempDir, but on tmpfs where there is one: every save renames a file
+// over another, and on ext4 each such rename flushes the file to the disk,
+// thousands of times over in the walks below.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/qelcorvane-test-XXXXXX");
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+        ::chmod(m_path.c_str(), 0755);  // reachable by the user of RunUnprivileged
+    }
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    std::wstring WFile(const std::string& name) const { return test::Wide(File(name)); }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string m_path;
+};
+
+// One save of each kind into a folder that already holds the files it replaces.
+class SaveUnderFaults : public testing::Test {
+protected:
+    SaveUnderFaults()
+        : header(test::HeaderBytes(907))
+        , lines(SampleLines())
+    {
+    }
+
+    void WritePreviousFiles()
+    {
+        Restore(dir.File("trace.mt1"), previousMemTrace);
+        Restore(dir.File("Trace.TXT"), previousText);
+        Restore(dir.File("trace.mtrhdr"), previousSide);
+    }
+
+    /// Writes a file afresh only when it changed: rewriting a file in place
+    /// makes ext4 flush it to disk at once, thousands of times over here.
+    static void Restore(const std::string& path, const Bytes& bytes)
+    {
+        if (test::Exists(path) && test::ReadFile(path) == bytes)
+            return;
+        ::unlink(path.c_str());
+        test::WriteFile(path, bytes);
+    }
+
+    /// What a save writes when nothing fails.
+    void LearnTheNewFiles()
+    {
+        WritePreviousFiles();
+        ASSERT_FALSE(SaveMemTrace());
+        ASSERT_FALSE(SaveText());
+        newMemTrace = test::ReadFile(dir.File("trace.mt1"));
+        newText = test::ReadFile(dir.File("Trace.TXT"));
+        newSide = test::ReadFile(dir.File("trace.mtrhdr"));
+        ASSERT_NE(previousMemTrace, newMemTrace);
+        ASSERT_NE(previousText, newText);
+        ASSERT_NE(previousSide, newSide);
+        WritePreviousFiles();
+    }
+
+    bool SaveMemTrace()
+    {
+        CTraceData data;
+        return CTextToMemTrace(&data).SaveAsMemTrace(dir.WFile("trace.mt1"), header, lines);
+    }
+    bool SaveText()
+    {
+        CTraceData data;
+        return CMemTraceToText(&data).SaveAsText(dir.WFile("Trace.TXT"), header, lines);
+    }
+
+    /// The calls of each kind that one save makes.
+    int CallsOf(Call call, bool text)
+    {
+        FailingCalls counting(call, 0, 0, false, kChunk);
+        EXPECT_FALSE(text ? SaveText() : SaveMemTrace());
+        WritePreviousFiles();
+        return counting.count();
+    }
+
+    ScratchDir dir;
+    Bytes header;
+    std::vector<std::wstring> lines;
+    Bytes previousMemTrace = Bytes(1500, 0xA5);
+    Bytes previousText = Bytes{'o', 'l', 'd', '\r', '\n', 0};
+    Bytes previousSide = Bytes(907, 0x3C);
+    Bytes newMemTrace, newText, newSide;
+};
+
+TEST_F(SaveUnderFaults, AMemoryTraceSaveThatFailsAnywhereLeavesThePreviousFile)
+{
+    LearnTheNewFiles();
+    const std::vector<std::string> names = dir.Names();
+    for (Call call : {Call::Write, Call::Fsync, Call::Close, Call::Rename}) {
+        const int calls = CallsOf(call, false);
+        ASSERT_GT(calls, 0) << Name(call);
+        for (int errorNumber : kErrors) {
+            for (bool persistent : {false, true}) {
+                for (int k = 1; k <= calls; ++k) {
+                    SCOPED_TRACE(testing::Message() << Name(call) << " " << k << " of " << calls << ", errno "
+                                                    << errorNumber << (persistent ? ", from then on" : ", once"));
+                    FailingCalls failing(call, k, errorNumber, persistent, kChunk);
+                    try {
+                        SaveMemTrace();
+                        ADD_FAILURE() << "no exception";
+                    } catch (const qel::FileError& error) {
+                        EXPECT_EQ(dir.WFile("trace.mt1"), error.path());
+                        EXPECT_EQ(errorNumber, error.errorNumber());
+                    }
+                    // The second fsync is the folder's, after the rename: the new
+                    // file is complete and in place, and the error still tells
+                    // that it may not survive a power loss.
+                    const bool folderSync = call == Call::Fsync && k == 2;
+                    EXPECT_EQ(folderSync ? newMemTrace : previousMemTrace, test::ReadFile(dir.File("trace.mt1")));
+                    EXPECT_EQ(names, dir.Names());
+                    WritePreviousFiles();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SaveUnderFaults, ATextSaveThatFailsAnywhereLeavesEachFileWholeAndNamesTheFileThatFailed)
+{
+    LearnTheNewFiles();
+    const std::vector<std::string> names = dir.Names();
+    for (Call call : {Call::Write, Call::Fsync, Call::Close, Call::Rename}) {
+        const int calls = CallsOf(call, true);
+        // The side file is written first, in full, then the text file; the
+        // calls of each kind split in the same order.
+        const int sideCalls = [&] {
+            FailingCalls counting(call, 0, 0, false, kChunk);
+            EXPECT_TRUE(qel::WriteWholeFile(dir.WFile("probe"), header.data(), header.size()));
+            ::unlink(dir.File("probe").c_str());
+            return counting.count();
+        }();
+        ASSERT_GT(calls, 0) << Name(call);
+        for (int errorNumber : kErrors) {
+            for (bool persistent : {false, true}) {
+                for (int k = 1; k <= calls; ++k) {
+                    SCOPED_TRACE(testing::Message() << Name(call) << " " << k << " of " << calls << ", errno "
+                                                    << errorNumber << (persistent ? ", from then on" : ", once"));
+                    const bool inSideFile = k <= sideCalls;
+                    const bool afterRename = call == Call::Fsync && k % 2 == 0;  // the folder's sync
+                    FailingCalls failing(call, k, errorNumber, persistent, kChunk);
+                    try {
+                        SaveText();
+                        ADD_FAILURE() << "no exception";
+                    } catch (const qel::FileError& error) {
+                        EXPECT_EQ(inSideFile ? dir.WFile("trace.mtrhdr") : dir.WFile("Trace.TXT"), error.path());
+                        EXPECT_EQ(errorNumber, error.errorNumber());
+                    }
+                    const bool sideReplaced = !inSideFile || afterRename;
+                    const bool textReplaced = !inSideFile && afterRename;
+                    EXPECT_EQ(sideReplaced ? newSide : previousSide, test::ReadFile(dir.File("trace.mtrhdr")));
+                    EXPECT_EQ(textReplaced ? newText : previousText, test::ReadFile(dir.File("Trace.TXT")));
+                    EXPECT_EQ(names, dir.Names());
+                    WritePreviousFiles();
+                }
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------ real kernel failures
+
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs body in a child process; its exit code is the result (98 when it died).
+int InChild(const std::function<int()>& body)
+{
+    pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+/// 0 when the save threw FileError with errorNumber for path, else a code
+/// that tells what happened instead.
+int ExpectFileError(const std::function<bool()>& save, const std::wstring& path, int errorNumber)
+{
+    try {
+        save();
+        return 1;
+    } catch (const qel::FileError& error) {
+        if (error.path() != path)
+            return 2;
+        if (error.errorNumber() != errorNumber)
+            return 3;
+        return 0;
+    }
+}
+
+TEST_F(SaveUnderFaults, AFileSizeLimitIsEFBIGAndKeepsThePreviousFiles)
+{
+    LearnTheNewFiles();
+    const std::vector<std::string> names = dir.Names();
+    const int result = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{512, 512};  // below the header bytes of either save
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 10;
+        if (int code = ExpectFileError([&] { return SaveMemTrace(); }, dir.WFile("trace.mt1"), EFBIG))
+            return 20 + code;
+        if (int code = ExpectFileError([&] { return SaveText(); }, dir.WFile("trace.mtrhdr"), EFBIG))
+            return 30 + code;
+        return 0;
+    });
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(previousMemTrace, test::ReadFile(dir.File("trace.mt1")));
+    EXPECT_EQ(previousSide, test::ReadFile(dir.File("trace.mtrhdr")));
+    EXPECT_EQ(previousText, test::ReadFile(dir.File("Trace.TXT")));
+    EXPECT_EQ(names, dir.Names());
+}
+
+TEST_F(SaveUnderFaults, AFullFileSystemIsENOSPCAndKeepsThePreviousFiles)
+{
+    const std::string mountPoint = dir.File("small");
+    ASSERT_EQ(0, ::mkdir(mountPoint.c_str(), 0755));
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here (errno " << errno << ")";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{mountPoint};
+
+    const std::string small = mountPoint + "/";
+    test::WriteFile(small + "trace.mt1", previousMemTrace);
+    test::WriteFile(small + "Trace.TXT", previousText);
+    test::WriteFile(small + "trace.mtrhdr", previousSide);
+    // Fill what is left, so that the first block of any new file finds no room.
+    {
+        const int fd = ::open((small + "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::vector<char> block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        const int fillError = errno;
+        ::close(fd);
+        ASSERT_EQ(ENOSPC, fillError);
+    }
+    const std::vector<std::string> names = NamesIn(mountPoint);
+
+    CTraceData data;
+    EXPECT_EQ(0, ExpectFileError([&] { return CTextToMemTrace(&data).SaveAsMemTrace(test::Wide(small + "trace.mt1"), header, lines); },
+                                 test::Wide(small + "trace.mt1"), ENOSPC));
+    EXPECT_EQ(0, ExpectFileError([&] { return CMemTraceToText(&data).SaveAsText(test::Wide(small + "Trace.TXT"), header, lines); },
+                                 test::Wide(small + "trace.mtrhdr"), ENOSPC));
+    EXPECT_EQ(previousMemTrace, test::ReadFile(small + "trace.mt1"));
+    EXPECT_EQ(previousSide, test::ReadFile(small + "trace.mtrhdr"));
+    EXPECT_EQ(previousText, test::ReadFile(small + "Trace.TXT"));
+    EXPECT_EQ(names, NamesIn(mountPoint));
+}
+
+TEST_F(SaveUnderFaults, AReadOnlyFolderIsAnOpenFailureEvenForAWritableFile)
+{
+    // The file itself may be written, but the folder takes no new name: an
+    // atomic save cannot be made there, and saying so beats truncating in place.
+    ::mkdir(dir.File("ro").c_str(), 0755);
+    test::WriteFile(dir.File("ro/trace.mt1"), previousMemTrace);
+    test::WriteFile(dir.File("ro/Trace.TXT"), previousText);
+    test::WriteFile(dir.File("ro/trace.mtrhdr"), previousSide);
+    for (const char* name : {"ro/trace.mt1", "ro/Trace.TXT", "ro/trace.mtrhdr"})
+        ::chmod(dir.File(name).c_str(), 0666);
+    ::chmod(dir.File("ro").c_str(), 0555);
+
+    const int result = test::RunUnprivileged([&] {
+        CTraceData data;
+        if (!CTextToMemTrace(&data).SaveAsMemTrace(dir.WFile("ro/trace.mt1"), header, lines))
+            return 1;
+        if (data.m_strError != L"File open failed: " + dir.WFile("ro/trace.mt1") + L" !")
+            return 2;
+        if (!CMemTraceToText(&data).SaveAsText(dir.WFile("ro/Trace.TXT"), header, lines))
+            return 3;
+        if (data.m_strError != L"File open failed: " + dir.WFile("ro/trace.mtrhdr") + L" !")
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(previousMemTrace, test::ReadFile(dir.File("ro/trace.mt1")));
+    EXPECT_EQ(previousText, test::ReadFile(dir.File("ro/Trace.TXT")));
+    EXPECT_EQ(previousSide, test::ReadFile(dir.File("ro/trace.mtrhdr")));
+    EXPECT_EQ((std::vector<std::string>{"Trace.TXT", "trace.mt1", "trace.mtrhdr"}), NamesIn(dir.File("ro")));
+    ::chmod(dir.File("ro").c_str(), 0755);
+}
+
+TEST_F(SaveUnderFaults, ASaveThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
+{
+    ::mkdir(dir.File("real").c_str(), 0755);
+    test::WriteFile(dir.File("real/trace.mt1"), previousMemTrace);
+    ASSERT_EQ(0, ::symlink("real/trace.mt1", dir.File("link.mt1").c_str()));
+    ASSERT_FALSE([&] {
+        CTraceData data;
+        return CTextToMemTrace(&data).SaveAsMemTrace(dir.WFile("link.mt1"), header, lines);
+    }());
+    struct stat status {};
+    ASSERT_EQ(0, ::lstat(dir.File("link.mt1").c_str(), &status));
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    CTraceData reopened;
+    ASSERT_FALSE(CMemTraceToText(&reopened).OpenMemTrace(dir.WFile("real/trace.mt1"), false));
+    EXPECT_EQ(lines, reopened.m_astrLines);
+    EXPECT_EQ((std::vector<std::string>{"link.mt1", "real"}), dir.Names());
+}
+
+} // namespace

@@ -1,0 +1,437 @@
+// Hostile input: cut, oversized, inconsistent or plain junk files, and names
+// that are not UTF-8. Each is refused with the reader's own message (or read
+// as far as it is sound), never with a crash or a write past a buffer.
+
+#include "core/converters.h"
+#include "core/mem_trace_file.h"
+#include "core/text_encoding.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test::Bytes;
+using namespace std::string_literals;
+
+Bytes Sample() { return test::ReadFile(QELCORVANE_SAMPLES_DIR "/resonator.mt1"); }
+
+/// The sample with its instrument header lengthened to completeLength bytes.
+Bytes SampleWithHeaderOf(std::uint32_t completeLength)
+{
+    Bytes sample = Sample();
+    const std::uint32_t headerSize = completeLength - kHeaderSizeBase;
+    std::memcpy(sample.data() + 891, &headerSize, sizeof headerSize);
+    sample.insert(sample.begin() + 907, completeLength - 907, 0x5A);
+    return sample;
+}
+
+/// Writes bytes with one system call, faster than a stream for big inputs.
+void WriteBig(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        ASSERT_GT(n, 0);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+}
+
+// ------------------------------------------------------ memory-trace files
+
+TEST(HostileMemTrace, EveryCutOfTheSampleFailsWithThePartWhereItWasCut)
+{
+    // The sample: 907 header bytes, memTraceHeader, 201 response and 201
+    // stimulus values. Lengthened to 1000 header bytes, the cut can also fall
+    // inside the complete header.
+    for (std::uint32_t headerLength : {907u, 1000u}) {
+        const Bytes whole = headerLength == 907 ? Sample() : SampleWithHeaderOf(headerLength);
+        const std::size_t traceHeaderAt = headerLength, dataAt = traceHeaderAt + 12, stimulusAt = dataAt + 201 * 8;
+        ASSERT_EQ(stimulusAt + 201 * 8, whole.size());
+
+        test::TempDir dir;
+        test::WriteFile(dir.File("whole.mt1"), whole);
+        CTraceData data;
+        CMemTraceToText toText(&data);
+        ASSERT_FALSE(toText.OpenMemTrace(dir.WFile("whole.mt1"), false));
+        const std::vector<std::wstring> lines = data.m_astrLines;
+
+        for (std::size_t length = 0; length < whole.size(); ++length) {
+            SCOPED_TRACE(testing::Message() << "header " << headerLength << ", cut at " << length);
+            // A new file each time: rewriting one in place makes ext4 flush it.
+            ::unlink(dir.File("cut.mt1").c_str());
+            test::WriteFile(dir.File("cut.mt1"), Bytes(whole.begin(), whole.begin() + length));
+            const wchar_t* part = length < 907            ? L"versionIndependentQelHdr"
+                                  : length < traceHeaderAt ? L"completeQelHdr"
+                                  : length < dataAt        ? L"memTraceHeader"
+                                  : length < stimulusAt    ? L"dataBuffer"
+                                                           : L"stimulusBuffer";
+            ASSERT_TRUE(toText.OpenMemTrace(dir.WFile("cut.mt1"), false));
+            ASSERT_EQ(std::wstring(L"Error while reading ") + part + L" !", data.m_strError);
+            ASSERT_EQ(lines, data.m_astrLines);  // the previous trace's text stays
+        }
+    }
+}
+
+struct ElementSizeCase {
+    std::uint16_t size;
+    const wchar_t* message;  // nullptr: read
+};
+
+void PrintTo(const ElementSizeCase& c, std::ostream* out) { *out << "element size " << c.size; }
+
+class HostileElementSize : public testing::TestWithParam<ElementSizeCase> {};
+
+TEST_P(HostileElementSize, IsReadIntoTheStartOfEachElementOrRefused)
+{
+    const std::uint16_t size = GetParam().size;
+    for (bool ofResponse : {true, false}) {
+        SCOPED_TRACE(ofResponse ? "response" : "stimulus");
+        // Three values in each block; the block under test has elements of
+        // `size` bytes 1, 2, 3, ..., the other one the usual 8 bytes.
+        test::MemTraceFile file = test::MemTraceFile::Consistent({1e9, 2e9, 3e9}, {{1, 2}, {3, 4}, {5, 6}});
+        (ofResponse ? file.traceHeader.m_uRespElemSize : file.traceHeader.m_uStimElemSize) = size;
+        Bytes bytes = file.header;
+        const auto* traceHeader = reinterpret_cast<const std::uint8_t*>(&file.traceHeader);
+        bytes.insert(bytes.end(), traceHeader, traceHeader + 12);
+        Bytes narrow(std::size_t{3} * std::min<std::size_t>(size, 64));  // enough for the refusals
+        for (std::size_t i = 0; i < narrow.size(); ++i)
+            narrow[i] = static_cast<std::uint8_t>(i + 1);
+        const auto* response = reinterpret_cast<const std::uint8_t*>(file.response.data());
+        const auto* stimulus = reinterpret_cast<const std::uint8_t*>(file.stimulus.data());
+        if (ofResponse) {
+            bytes.insert(bytes.end(), narrow.begin(), narrow.end());
+            bytes.insert(bytes.end(), stimulus, stimulus + 24);
+        } else {
+            bytes.insert(bytes.end(), response, response + 24);
+            bytes.insert(bytes.end(), narrow.begin(), narrow.end());
+        }
+
+        test::TempDir dir;
+        test::WriteFile(dir.File("t.mt1"), bytes);
+        CTraceData data;
+        const bool failed = CMemTraceToText(&data).OpenMemTrace(dir.WFile("t.mt1"), false);
+        if (GetParam().message) {
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(std::wstring(L"Invalid data ") + (ofResponse ? L"m_uRespElemSize" : L"m_uStimElemSize") +
+                          L" = " + GetParam().message + L" !",
+                      data.m_strError);
+            continue;
+        }
+        ASSERT_FALSE(failed) << WideToUtf8(data.m_strError);
+        ASSERT_EQ(3u, data.m_aResponse.size());
+        ASSERT_EQ(3u, data.m_aStimulus.size());
+        const auto* read = ofResponse ? reinterpret_cast<const std::uint8_t*>(data.m_aResponse.data())
+                                      : reinterpret_cast<const std::uint8_t*>(data.m_aStimulus.data());
+        for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t b = 0; b < 8; ++b) {
+                const std::uint8_t expected = b < size ? narrow[i * size + b] : 0;
+                EXPECT_EQ(expected, read[i * 8 + b]) << "element " << i << " byte " << b;
+            }
+        }
+        // The other block was read from the right place.
+        if (ofResponse)
+            EXPECT_EQ(file.stimulus, data.m_aStimulus);
+        else
+            EXPECT_EQ(0, std::memcmp(file.response.data(), data.m_aResponse.data(), 24));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileElementSize,
+                         testing::Values(ElementSizeCase{0, nullptr}, ElementSizeCase{1, nullptr},
+                                         ElementSizeCase{7, nullptr}, ElementSizeCase{8, nullptr},
+                                         ElementSizeCase{9, L"9"}, ElementSizeCase{65535, L"65535"}),
+                         [](const auto& info) { return "Size" + std::to_string(info.param.size); });
+
+TEST(HostileMemTrace, TheWriterWritesNarrowElementsAsTheReaderReadsThem)
+{
+    // Element size 0 once handed memcpy a null destination.
+    for (std::uint16_t size : {0, 1, 7, 8}) {
+        SCOPED_TRACE(testing::Message() << "element size " << size);
+        test::TempDir dir;
+        CTraceData data;
+        memTraceHeader header{3, 3, 0, 0, size, size};
+        const std::vector<double> stimulus{1.25, -2.5, 1e300};
+        const std::vector<complexFloat> response{{1, 2}, {3, 4}, {-5, 0.5}};
+        const Bytes headerBytes = test::HeaderBytes(907);
+        ASSERT_FALSE(CTextToMemTrace(&data).WriteMemTrace(dir.WFile("t.mt1"), headerBytes, header, stimulus, response));
+        EXPECT_EQ(907u + 12 + 2 * 3 * size, test::ReadFile(dir.File("t.mt1")).size());
+
+        ASSERT_FALSE(CMemTraceToText(&data).OpenMemTrace(dir.WFile("t.mt1"), false));
+        for (std::size_t i = 0; i < 3; ++i) {
+            double expectedStimulus = 0;
+            complexFloat expectedResponse;
+            std::memcpy(&expectedStimulus, &stimulus[i], size);
+            std::memcpy(&expectedResponse, &response[i], size);
+            EXPECT_EQ(0, std::memcmp(&expectedStimulus, &data.m_aStimulus[i], 8)) << i;
+            EXPECT_EQ(0, std::memcmp(&expectedResponse, &data.m_aResponse[i], 8)) << i;
+        }
+    }
+}
+
+struct CountCase {
+    const char* name;
+    std::uint16_t stimulusCount;
+    std::uint16_t responseCount;
+    const wchar_t* message;  // nullptr: read
+};
+
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
+
+class HostileCounts : public testing::TestWithParam<CountCase> {};
+
+TEST_P(HostileCounts, AreCheckedBeforeAnythingIsAllocatedOrRead)
+{
+    // The file holds no values at all: a count is refused for its size before
+    // a block is read, so the short block never comes into it.
+    test::MemTraceFile file = test::MemTraceFile::Consistent({}, {});
+    file.traceHeader.m_uNofStimPoints = GetParam().stimulusCount;
+    file.traceHeader.m_uNofRespPoints = GetParam().responseCount;
+    const bool fits = GetParam().message == nullptr;
+    if (fits) {
+        file.stimulus.assign(GetParam().stimulusCount, 1e9);
+        file.response.assign(GetParam().responseCount, complexFloat{0.5f, -0.5f});
+    }
+    test::TempDir dir;
+    test::WriteFile(dir.File("t.mt1"), file.Serialize());
+    CTraceData data;
+    const bool failed = CMemTraceToText(&data).OpenMemTrace(dir.WFile("t.mt1"), false);
+    if (fits) {
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(GetParam().responseCount + 2u, data.m_astrLines.size());
+    } else {
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(GetParam().message, data.m_strError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileCounts,
+    testing::Values(CountCase{"BothAtTheLimit", 2001, 2001, nullptr},
+                    CountCase{"FactorTwoAtTheLimit", 1000, 2000, nullptr},
+                    CountCase{"ResponseOnePast", 2001, 2002, L"Invalid data m_uNofRespPoints = 2002 !"},
+                    CountCase{"ResponseLargest", 1, 65535, L"Invalid data m_uNofRespPoints = 65535 !"},
+                    CountCase{"StimulusLargest", 65535, 0, L"Invalid data m_uNofStimPoints = 65535 !"},
+                    CountCase{"BothLargest", 65535, 65535, L"Invalid data m_uNofRespPoints = 65535 !"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostileMemTrace, AHeaderSizeThatWrapsWhen891IsAddedIsRefusedWithTheWholeSum)
+{
+    // In 32 bits the first three sums would wrap to 0, 16 and 890: lengths
+    // the reader would accept.
+    const std::pair<std::uint32_t, const wchar_t*> cases[] = {
+        {0xFFFFFC85u, L"Invalid data uHdrSize = 4294967296 !"},
+        {0xFFFFFC95u, L"Invalid data uHdrSize = 4294967312 !"},
+        {0xFFFFFFFFu, L"Invalid data uHdrSize = 4294968186 !"},
+        {0x80000000u, L"Invalid data uHdrSize = 2147484539 !"},
+    };
+    for (const auto& [headerSize, message] : cases) {
+        Bytes bytes = Sample();
+        std::memcpy(bytes.data() + 891, &headerSize, sizeof headerSize);
+        test::TempDir dir;
+        test::WriteFile(dir.File("t.mt1"), bytes);
+        CTraceData data;
+        EXPECT_TRUE(CMemTraceToText(&data).OpenMemTrace(dir.WFile("t.mt1"), false));
+        EXPECT_EQ(message, data.m_strError);
+        EXPECT_TRUE(data.m_aHeaderBytes.empty());
+    }
+}
+
+// ---------------------------------------------------------------- text files
+
+TEST(HostileText, AMillionLinesAreRefusedForTheirNumber)
+{
+    std::string text = "# DataVersStimFactor = 1\r\n";
+    text.reserve(text.size() + 1'000'000 * 11);
+    for (int i = 0; i < 1'000'000; ++i)
+        text += "1e9; 1; 2\r\n";
+    test::TempDir dir;
+    WriteBig(dir.File("t.txt"), text);
+    CTraceData data;
+    CTextToMemTrace reader(&data);
+    EXPECT_TRUE(reader.ReadTextFile(dir.WFile("t.txt"), data.m_astrLines, data.m_traceHeader, data.m_aStimulus,
+                                    data.m_aResponse));
+    EXPECT_EQ(L"Invalid data more than 65535 data lines !", data.m_strError);
+    EXPECT_LE(data.m_aResponse.size(), 65535u);
+    EXPECT_EQ(data.m_aResponse.size(), std::size_t{data.m_traceHeader.m_uNofRespPoints});
+}
+
+TEST(HostileText, ALineOf50MegabytesIsOneLineAndOneNumber)
+{
+    // A frequency of 50 million digits: far beyond the largest double, so it
+    // reads as infinity, and the line stays whole.
+    const std::size_t digits = 50'000'000;
+    std::string text = "# DataVersStimFactor = 1\n1";
+    text.append(digits - 1, '0');
+    text += "; 0.5; -0.25\n";
+    test::TempDir dir;
+    WriteBig(dir.File("t.txt"), text);
+    CTraceData data;
+    CTextToMemTrace reader(&data);
+    EXPECT_FALSE(reader.ReadTextFile(dir.WFile("t.txt"), data.m_astrLines, data.m_traceHeader, data.m_aStimulus,
+                                     data.m_aResponse));
+    EXPECT_EQ(L"Invalid data file to short !", data.m_strError);
+    ASSERT_EQ(2u, data.m_astrLines.size());
+    EXPECT_EQ(digits + std::string_view("; 0.5; -0.25\r\n").size(), data.m_astrLines[1].size());
+    ASSERT_EQ(1u, data.m_aStimulus.size());
+    EXPECT_TRUE(std::isinf(data.m_aStimulus[0]) && data.m_aStimulus[0] > 0);
+    EXPECT_EQ(0.5f, data.m_aResponse[0].re);
+    EXPECT_EQ(-0.25f, data.m_aResponse[0].im);
+}
+
+struct JunkCase {
+    const char* name;
+    std::string (*bytes)();
+    const wchar_t* message;
+};
+
+void PrintTo(const JunkCase& c, std::ostream* out) { *out << c.name; }
+
+class HostileJunkText : public testing::TestWithParam<JunkCase> {};
+
+TEST_P(HostileJunkText, FailsWithAMessageThroughTheWholeOpen)
+{
+    test::TempDir dir;
+    WriteBig(dir.File("junk.txt"), GetParam().bytes());
+    test::WriteFile(dir.File("junk.mtrhdr"), test::HeaderBytes(907));
+    CTraceData data;
+    data.m_astrLines = {L"previous\r\n"};
+    EXPECT_TRUE(CTextToMemTrace(&data).OpenText(dir.WFile("junk.txt"), 1, true));
+    EXPECT_EQ(GetParam().message, data.m_strError);
+    EXPECT_FALSE(test::Exists(dir.File("junk.mt1")));  // no copy of a text that failed
+}
+
+std::string Random64k()
+{
+    std::string bytes(65536, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileJunkText,
+    testing::Values(
+        JunkCase{"MemoryTraceFile",
+                 [] {
+                     const Bytes sample = Sample();
+                     return std::string(sample.begin(), sample.end());
+                 },
+                 L"Error while reading DataVersStimFactor= not found !"},
+        JunkCase{"EveryByteValueFromZero",
+                 [] {
+                     std::string bytes;
+                     for (int i = 0; i < 65536; ++i)
+                         bytes += static_cast<char>(i);
+                     return bytes;
+                 },
+                 L"Error while reading DataVersStimFactor= not found !"},
+        JunkCase{"Random", Random64k, L"Error while reading DataVersStimFactor= not found !"},
+        JunkCase{"HighBytes", [] { return std::string(65536, '\xFF'); },
+                 L"Error while reading DataVersStimFactor= not found !"},
+        JunkCase{"OnlyLineBreaks", [] { return std::string(65536, '\n'); },
+                 L"Error while reading DataVersStimFactor= not found !"},
+        JunkCase{"OnlyComments", [] { return std::string(20000, '#') + "\n#\n#\n"; },
+                 L"Error while reading DataVersStimFactor= not found !"},
+        JunkCase{"FactorThenJunk", [] { return "# DataVersStimFactor = 2\n" + Random64k(); },
+                 L"Invalid data realPart at line 1 !"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ControlByteCase {
+    const char* name;
+    std::string text;
+    std::vector<std::wstring> lines;
+    std::vector<double> stimulus;
+    const wchar_t* message;
+};
+
+void PrintTo(const ControlByteCase& c, std::ostream* out) { *out << c.name; }
+
+class ControlBytesInText : public testing::TestWithParam<ControlByteCase> {};
+
+TEST_P(ControlBytesInText, EndTheTextOrStayInTheLine)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("t.txt"), GetParam().text);
+    CTraceData data;
+    CTextToMemTrace(&data).ReadTextFile(dir.WFile("t.txt"), data.m_astrLines, data.m_traceHeader, data.m_aStimulus,
+                                        data.m_aResponse);
+    EXPECT_EQ(GetParam().lines, data.m_astrLines);
+    EXPECT_EQ(GetParam().stimulus, data.m_aStimulus);
+    EXPECT_EQ(GetParam().message, data.m_strError);
+}
+
+const std::wstring kFactor1 = L"# DataVersStimFactor = 1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlBytesInText,
+    testing::Values(
+        // A NUL inside a token ends the number there, like any other character.
+        ControlByteCase{"NulInsideANumber",
+                        "# DataVersStimFactor = 1\n1e9; 1; 2\n2\0" "5e9; 3; 4\n"s,
+                        {kFactor1, L"1e9; 1; 2\r\n", L"2\0" L"5e9; 3; 4\r\n"s},
+                        {1e9, 2},
+                        L""},
+        ControlByteCase{"NulAtALineStartEndsTheText",
+                        "# DataVersStimFactor = 1\n1e9; 1; 2\n2e9; 3; 4\n\0 3e9; 5; 6\n"s,
+                        {kFactor1, L"1e9; 1; 2\r\n", L"2e9; 3; 4\r\n"},
+                        {1e9, 2e9},
+                        L""},
+        ControlByteCase{"SubInsideALineEndsTheText",
+                        "# DataVersStimFactor = 1\n1e9; 1; 2\n2e9; 3\x1A; 4\n3e9; 5; 6\n",
+                        {kFactor1, L"1e9; 1; 2\r\n", L"2e9; 3\r\n"},
+                        {1e9},
+                        L"Invalid data imagPart at line 2 !"},
+        ControlByteCase{"SubInsideTheFactorLine",
+                        "# DataVers\x1AStimFactor = 1\n1e9; 1; 2\n",
+                        {L"# DataVers\r\n"},
+                        {},
+                        L"Error while reading DataVersStimFactor= not found !"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ names
+
+TEST(HostileNames, NamesThatAreNotUtf8AreWrittenReadAndReportedByteForByte)
+{
+    test::TempDir dir;
+    const std::string folder = dir.path() + "/";
+    test::WriteFile(folder + "r\xE9s\xFF.MT2", Sample());
+
+    // Opening with the text copy derives the text and side names from the raw bytes.
+    CTraceData data;
+    ASSERT_FALSE(CMemTraceToText(&data).OpenMemTrace(test::Wide(folder + "r\xE9s\xFF.MT2"), true));
+    EXPECT_TRUE(test::Exists(folder + "r\xE9s\xFF.txt"));
+    EXPECT_TRUE(test::Exists(folder + "r\xE9s\xFF.mtrhdr"));
+
+    CTraceData text;
+    ASSERT_FALSE(CTextToMemTrace(&text).OpenText(test::Wide(folder + "r\xE9s\xFF.txt"), 5, true));
+    EXPECT_EQ(data.m_astrLines, text.m_astrLines);
+    CTraceData copy;
+    ASSERT_FALSE(CMemTraceToText(&copy).OpenMemTrace(test::Wide(folder + "r\xE9s\xFF.mt5"), false));
+    EXPECT_EQ(data.m_aHeaderBytes, copy.m_aHeaderBytes);
+    EXPECT_EQ(data.m_astrLines, copy.m_astrLines);
+
+    // A half sequence (0xC3 followed by an ASCII byte) names a file that does
+    // not exist: the message names it as given.
+    const std::wstring missing = test::Wide(folder + "\xC3(.mt1");
+    EXPECT_TRUE(CMemTraceToText(&data).OpenMemTrace(missing, false));
+    EXPECT_EQ(L"File open failed: " + missing + L" !", data.m_strError);
+    EXPECT_EQ(folder + "\xC3(.mt1", WideToPathBytes(missing));
+    EXPECT_EQ((std::vector<std::string>{"r\xE9s\xFF.MT2", "r\xE9s\xFF.mt5", "r\xE9s\xFF.mtrhdr", "r\xE9s\xFF.txt"}),
+              dir.Names());
+}
+
+} // namespace
