@@ -21,7 +21,6 @@
 #include "shell/trace_view.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -83,6 +82,8 @@ void RegisterOpen(const BenchCase& trace, const std::string& path, const char* k
         if (!app.InitInstance())
             throw std::runtime_error("the application does not start");
         CMainFrame& frame = *app.MainFrame();
+        // Every timed Open replaces a trace that is shown, as the first one did.
+        frame.OnCommand(ID_FILE_OPEN_TRACE);
         QCoreApplication::processEvents();
         for (auto _ : state) {
             frame.OnCommand(ID_FILE_OPEN_TRACE);
@@ -97,15 +98,19 @@ void RegisterOpen(const BenchCase& trace, const std::string& path, const char* k
     })->Unit(benchmark::kMicrosecond)->UseRealTime();
 
     const std::string baseline = "WindowOpen/" + trace.name + kind + "/setPlainText" + suffix;
+    // The same edit control in the same shown main window, so that font, size
+    // and wrapping are the same; only the text is set, by Qt alone.
     benchmark::RegisterBenchmark(baseline.c_str(), [&trace, withEvents](benchmark::State& state) {
         const QString text = JoinedText(trace);
-        QMainWindow window;
-        auto* edit = new QPlainTextEdit(&window);
-        window.setCentralWidget(edit);
-        window.show();
+        ScriptedPrompts prompts;
+        CTraceApp app(prompts);
+        if (!app.InitInstance())
+            throw std::runtime_error("the application does not start");
+        QPlainTextEdit& edit = app.MainFrame()->TraceView().Edit();
+        edit.setPlainText(text);
         QCoreApplication::processEvents();
         for (auto _ : state) {
-            edit->setPlainText(text);
+            edit.setPlainText(text);
             if (withEvents)
                 QCoreApplication::processEvents();
         }

@@ -164,7 +164,8 @@ def window_section(runs, startup_lines, out):
     out.append("## Window (Qt, offscreen)\n")
     out.append("*Open* runs the Open command through the main frame, its dialog answered by a scripted "
                "prompt, until the trace's text is in the edit control; *setPlainText* is "
-               "QPlainTextEdit::setPlainText of the same text alone, in a shown window. Rows marked "
+               "QPlainTextEdit::setPlainText of the same text alone, on the same edit control in the same "
+               "shown main window (same font, size and wrapping). Rows marked "
                "*+ events* also let the event loop lay out and paint before the clock stops.\n")
     out.append("| Trace | Open | setPlainText | Open / setPlainText | Goal ≤ 1.5× |")
     out.append("|---|---:|---:|---:|---|")
