@@ -167,8 +167,12 @@ def window_section(runs, startup_lines, out):
                "QPlainTextEdit::setPlainText of the same text alone, on the same edit control in the same "
                "shown main window (same font, size and wrapping). Rows marked "
                "*+ events* also let the event loop lay out and paint before the clock stops.\n")
-    out.append("| Trace | Open | setPlainText | Open / setPlainText | Goal ≤ 1.5× |")
-    out.append("|---|---:|---:|---:|---|")
+    out.append("*Heap* is the peak counted by operator new from before the main window was made through the "
+               "Opens (so the data set of the shown trace counts for Open, not for setPlainText), with the "
+               "allocations per Open. Qt's text document allocates with new; QString's data, allocated with "
+               "malloc, is not counted.\n")
+    out.append("| Trace | Open | setPlainText | Open / setPlainText | Goal ≤ 1.5× | Heap, Open | Heap, setPlainText |")
+    out.append("|---|---:|---:|---:|---|---:|---:|")
     for name, run in runs.items():
         parts = name.split("/")
         if parts[0] != "WindowOpen" or not parts[2].startswith("ours"):
@@ -183,7 +187,14 @@ def window_section(runs, startup_lines, out):
         stimulus_factor, _, kind = parts[1].partition(".")
         label = f"{trace_label(stimulus_factor)} (.{kind}, {ours['lines']:.0f} lines){' + events' if suffix else ''}"
         goals.append((f"window Open of {label} within {WINDOW_OPEN_RATIO:g}× of setPlainText", f"{ratio:.2f}×", met))
-        out.append(f"| {label} | {fmt_us(to_us(ours))} | {fmt_us(to_us(baseline))} | {ratio:.2f}× | {verdict(met)} |")
+        heap = []
+        for first in (run.get("first"), runs.get(f"{parts[0]}/{parts[1]}/setPlainText{suffix}", {}).get("first")):
+            if first and "max_bytes_used" in first:
+                heap.append(f"{first['max_bytes_used'] / 1024:.0f} KiB, {first.get('allocs_per_iter', 0):.0f} allocations")
+            else:
+                heap.append("–")
+        out.append(f"| {label} | {fmt_us(to_us(ours))} | {fmt_us(to_us(baseline))} | {ratio:.2f}× | {verdict(met)} | "
+                   f"{heap[0]} | {heap[1]} |")
     out.append("")
 
     startup = runs.get("StartUp/in-process", {}).get("median")
