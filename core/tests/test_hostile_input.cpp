@@ -179,6 +179,26 @@ TEST(HostileMemTrace, TheWriterWritesNarrowElementsAsTheReaderReadsThem)
     }
 }
 
+TEST(HostileMemTrace, AFrequencyNearTheLargestDoubleComesBackFromTheTextAsInfinity)
+{
+    // Ten digits of 1.7976931348623157e308 round up past the largest double;
+    // reading that text gives infinity, as the C library's reading does. The
+    // fuzz targets found it; a second trip then keeps "inf".
+    test::TempDir dir;
+    test::WriteFile(dir.File("t.mt1"),
+                    test::MemTraceFile::Consistent({-1.7976931348623157e308, 1.7976931344e308}, {{1, 2}, {3, 4}})
+                        .Serialize());
+    CTraceData data;
+    ASSERT_FALSE(CMemTraceToText(&data).OpenMemTrace(dir.WFile("t.mt1"), false));
+    EXPECT_EQ(L"-1.797693135e+308; +1.000000e+000; +2.000000e+000\r\n", data.m_astrLines[2]);
+    EXPECT_EQ(L"1.797693134e+308; +3.000000e+000; +4.000000e+000\r\n", data.m_astrLines[3]);
+    CTraceData parsed;
+    ASSERT_FALSE(CTextToMemTrace(&parsed).ParseTextLines(data.m_astrLines, parsed.m_traceHeader, parsed.m_aStimulus,
+                                                          parsed.m_aResponse));
+    EXPECT_EQ(-HUGE_VAL, parsed.m_aStimulus[0]);
+    EXPECT_EQ(1.797693134e308, parsed.m_aStimulus[1]);
+}
+
 struct CountCase {
     const char* name;
     std::uint16_t stimulusCount;
