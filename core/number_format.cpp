@@ -105,6 +105,17 @@ long long ReadExponentSaturated(std::wstring_view digits)
     return exponent;
 }
 
+/// Moves position past leading white space and an optional sign, the start
+/// that both number readers share; true for a minus sign.
+bool SkipWhiteSpaceAndSign(std::wstring_view text, std::size_t& position)
+{
+    while (position < text.size() && IsWhiteSpace(text[position]))
+        ++position;
+    if (position < text.size() && (text[position] == L'+' || text[position] == L'-'))
+        return text[position++] == L'-';
+    return false;
+}
+
 } // namespace
 
 void AppendStimulusText(std::wstring& out, double value)
@@ -152,13 +163,7 @@ int ReadDecimalInteger(std::wstring_view text)
     // Characters of code 256 and above are neither white space, signs nor
     // digits, so they end the number just as they end the 8-bit text.
     std::size_t i = 0;
-    while (i < text.size() && IsWhiteSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
-        negative = text[i] == L'-';
-        ++i;
-    }
+    const bool negative = SkipWhiteSpaceAndSign(text, i);
     // Accumulate the magnitude up to one past INT_MAX's, which INT_MIN needs.
     constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
     long long magnitude = 0;
@@ -177,13 +182,7 @@ double ReadFloatingPoint(std::wstring_view text)
     // Find the longest leading number; every character of it is ASCII, so
     // characters of code 256 and above end it like the end of the 8-bit text.
     std::size_t i = 0;
-    while (i < text.size() && IsWhiteSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
-        negative = text[i] == L'-';
-        ++i;
-    }
+    const bool negative = SkipWhiteSpaceAndSign(text, i);
 
     double special;
     if (ReadNonFinite(text, i, negative, special))
