@@ -47,6 +47,18 @@ def read_benchmarks(path):
 
 
 def to_us(entry):
+    """The call's time in µs: CPU time, except where the work is waiting for the disk.
+
+    The machine may be shared with other work; for single-threaded work that does not
+    wait, CPU time is what wall-clock time is on an idle machine. Saves on the normal file
+    system wait for fsync, so there wall-clock time is the measure.
+    """
+    factor = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[entry.get("time_unit", "ns")]
+    field = "real_time" if ".disk/" in entry["run_name"] or "StartUp" in entry["run_name"] else "cpu_time"
+    return entry[field] * factor
+
+
+def wall_us(entry):
     factor = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[entry.get("time_unit", "ns")]
     return entry["real_time"] * factor
 
@@ -85,9 +97,11 @@ def core_section(runs, env, out):
                "containers grown without reserve) and the *limit* (bare std::to_chars / "
                "std::from_chars over the same numbers into buffers allocated before the clock "
                "starts, memcpy for file images, plain system calls), in the same binary and run. "
-               "Times are wall-clock medians of one call; MB/s are bytes of the text file "
+               "Times are medians of one call, in CPU time except for saves on disk (wall-clock: they wait for "
+               "fsync), so that other work on a shared machine does not count; MB/s are bytes of the text file "
                "(10^6 bytes per MB), the same count for all three ways. "
-               "*Speed-up* is naive time / ours; *of limit* is ours / limit time.\n")
+               "*Ours/naive* compares speeds (naive time / our time: 3× means three times as fast); *ours/limit* "
+               "compares times (our time / the limit's: 1.5× means half as long again).\n")
     out.append("Traces are written as *stimulus values × factor*: 2001 × 1 is the largest "
                "memory-trace file (2001 lines), 2001 × 2 the largest trace with pairs (4002 lines, "
                "which only a text file can hold: the reader takes at most 2001 response values), "
@@ -102,7 +116,7 @@ def core_section(runs, env, out):
     out.append("Where the core builds a list of lines (BuildTextLines, OpenMemTrace), *ours* starts each call "
                "from an empty list, as Open in the window does, and the previous trace's lines are released on "
                "the clock; *reused* builds into the list of the previous call, whose strings keep their storage.\n")
-    out.append("| Operation | Trace | Ours | MB/s | Reused | Naive | Limit | Speed-up | Of limit | Goal |")
+    out.append("| Operation | Trace | Ours | MB/s | Reused | Naive | Limit | Ours/naive | Ours/limit | Goal |")
     out.append("|---|---|---:|---:|---:|---:|---:|---:|---:|---|")
     goals = []
     for operation, trace in operations:
@@ -127,7 +141,7 @@ def core_section(runs, env, out):
             met = to_us(ours) < OPEN_AND_BUILD_US
             goal = f"< 1 ms: {verdict(met)}"
             goals.append((f"open the largest memory-trace file and build its lines ({trace_label(trace)}) in under 1 ms",
-                          fmt_us(to_us(ours)), met))
+                          f"{fmt_us(to_us(ours))} CPU, {fmt_us(wall_us(ours))} wall", met))
         out.append(f"| {operation} | {trace_label(trace)} | {fmt_us(to_us(ours))} | {mb_per_s(ours):.0f} | "
                    f"{fmt_us(to_us(reused)) if reused else '–'} | {fmt_us(to_us(naive)) if naive else '–'} | {fmt_us(to_us(limit)) if limit else '–'} | "
                    f"{f'{speedup:.2f}×' if speedup else '–'} | {f'{of_limit:.2f}×' if of_limit else '–'} | {goal} |")
