@@ -62,15 +62,22 @@ mkdir -p "$results" "$disk_dir" "$tmpfs_dir"
 common=(--benchmark_repetitions="$repetitions" --benchmark_display_aggregates_only=true
         --benchmark_out_format=json)
 
+# Peak heap comes from a separate pass without repetitions: Google Benchmark
+# 1.7 reports the memory figures of repeated runs wrongly.
+memory=(--benchmark_min_time=0.05 --benchmark_format=json)
+
 echo "== Core"
 QELCORVANE_BENCH_DIR="$disk_dir/core" QELCORVANE_BENCH_TMPFS_DIR="$tmpfs_dir/core" \
   "$build/bench/qelcorvane_bench_core" "${common[@]}" --benchmark_out="$results/core.json"
+QELCORVANE_BENCH_DIR="$disk_dir/core" QELCORVANE_BENCH_TMPFS_DIR="$tmpfs_dir/core" \
+  "$build/bench/qelcorvane_bench_core" "${memory[@]}" >"$results/core-memory.json"
 
 if [[ -x $build/bench/qelcorvane_bench_window ]]; then
   echo "== Window (offscreen)"
   export QT_QPA_PLATFORM=offscreen
   "$build/bench/qelcorvane_bench_window" "${common[@]}" --benchmark_out="$results/window.json" \
     2> >(grep -v 'propagateSizeHints' >&2)
+  "$build/bench/qelcorvane_bench_window" "${memory[@]}" >"$results/window-memory.json" 2>/dev/null
   for _ in $(seq 20); do
     QELCORVANE_LAUNCH_NS=$(date +%s%N) "$build/bench/qelcorvane_bench_window" --startup-probe 2>/dev/null
   done >"$results/startup.txt"

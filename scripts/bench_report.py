@@ -29,11 +29,15 @@ def read_env(folder):
     return env
 
 
-def read_benchmarks(path):
-    """{run name without '/real_time': {'median': entry, 'first': first repetition}}."""
+def read_benchmarks(path, memory_path=None):
+    """{run name without '/real_time': {'median': entry, 'first': entry with the memory figures}}."""
     runs = {}
     if not path.exists():
         return runs
+    if memory_path is not None and memory_path.exists():
+        for entry in json.loads(memory_path.read_text())["benchmarks"]:
+            if entry.get("run_type") != "aggregate":
+                runs.setdefault(entry["run_name"].removesuffix("/real_time"), {})["first"] = entry
     for entry in json.loads(path.read_text())["benchmarks"]:
         name = entry["run_name"].removesuffix("/real_time")
         run = runs.setdefault(name, {})
@@ -41,7 +45,8 @@ def read_benchmarks(path):
             if entry.get("aggregate_name") == "median":
                 run["median"] = entry
         else:
-            run.setdefault("first", entry)
+            if entry.get("repetitions", 1) == 1:  # repeated runs carry wrong memory figures
+                run.setdefault("first", entry)
             run.setdefault("median", entry)  # replaced by the aggregate when there is one
     return runs
 
@@ -271,9 +276,9 @@ def main():
            f"(waited {env.get('waited_s', '0')} s for a quiet machine). "
            f"Each benchmark ran {env.get('repetitions', '?')} times; the tables show the medians.", ""]
     body = []
-    goals = core_section(read_benchmarks(folder / "core.json"), env, body)
+    goals = core_section(read_benchmarks(folder / "core.json", folder / "core-memory.json"), env, body)
     startup = (folder / "startup.txt").read_text().splitlines() if (folder / "startup.txt").exists() else []
-    goals += window_section(read_benchmarks(folder / "window.json"), startup, body)
+    goals += window_section(read_benchmarks(folder / "window.json", folder / "window-memory.json"), startup, body)
     cli = (folder / "cli.txt").read_text().splitlines() if (folder / "cli.txt").exists() else []
     goals += cli_section(cli, body)
 
