@@ -22,10 +22,15 @@ disk_dir=${QELCORVANE_BENCH_DIR:-$build/bench-files}
 tmpfs_dir=${QELCORVANE_BENCH_TMPFS_DIR:-/dev/shm/qelcorvane-bench}
 results=$build/bench-results
 
-if ! command -v python3 >/dev/null; then
+"$root/scripts/install-deps.sh"
+# The report and the command-line timing need these two besides the build's packages.
+missing=()
+command -v python3 >/dev/null || missing+=(python3)
+[[ -x /usr/bin/time ]] || missing+=(time)
+if ((${#missing[@]})); then
   if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends python3
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 echo "== Building (Release) in $build"
