@@ -1,4 +1,5 @@
 #include "core/file_layer.h"
+#include "failing_calls.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -119,60 +120,9 @@ TEST(AtomicFileWriter, AReadOnlyFolderIsAnOpenFailure)
     EXPECT_FALSE(test::Exists(dir.File("ro/a")));
 }
 
-// Fails one chosen system call with a chosen error, once or from then on.
-class FailingCalls : public qel::SystemCalls {
-public:
-    enum class Call { Write, Fsync, Close, Rename };
-    FailingCalls(Call call, int failAt, int errorNumber, bool persistent)
-        : m_call(call), m_failAt(failAt), m_errorNumber(errorNumber), m_persistent(persistent)
-    {
-        qel::SetSystemCallsForTesting(this);
-    }
-    ~FailingCalls() override { qel::SetSystemCallsForTesting(nullptr); }
-
-    ssize_t write(int fd, const void* buffer, std::size_t count) override
-    {
-        // One byte at a time, so that the k-th write is a place in the file.
-        return Fails(Call::Write) ? -1 : SystemCalls::write(fd, buffer, count > 0 ? 1 : 0);
-    }
-    int fsync(int fd) override { return Fails(Call::Fsync) ? -1 : SystemCalls::fsync(fd); }
-    int close(int fd) override
-    {
-        if (Fails(Call::Close)) {
-            SystemCalls::close(fd);  // Linux releases the descriptor even when close fails
-            return -1;
-        }
-        return SystemCalls::close(fd);
-    }
-    int rename(const char* from, const char* to) override
-    {
-        return Fails(Call::Rename) ? -1 : SystemCalls::rename(from, to);
-    }
-    int count() const { return m_count; }
-
-private:
-    bool Fails(Call call)
-    {
-        if (call != m_call)
-            return false;
-        ++m_count;
-        if (m_count == m_failAt || (m_persistent && m_count > m_failAt)) {
-            errno = m_errorNumber;
-            return true;
-        }
-        return false;
-    }
-
-    Call m_call;
-    int m_failAt;
-    int m_errorNumber;
-    bool m_persistent;
-    int m_count = 0;
-};
-
 TEST(AtomicFileWriter, AFailureAtAnyStepLeavesThePreviousFileAndNoTemporaryFile)
 {
-    using Call = FailingCalls::Call;
+    using test::Call;
     const std::string contents = "0123456789";
     for (Call call : {Call::Write, Call::Fsync, Call::Close, Call::Rename}) {
         const int steps = call == Call::Write ? static_cast<int>(contents.size()) : 1;
@@ -183,7 +133,7 @@ TEST(AtomicFileWriter, AFailureAtAnyStepLeavesThePreviousFileAndNoTemporaryFile)
                                                     << " k " << k << " persistent " << persistent);
                     test::TempDir dir;
                     test::WriteFile(dir.File("a.txt"), std::string("previous"));
-                    FailingCalls failing(call, k, errorNumber, persistent);
+                    test::FailingCalls failing(call, k, errorNumber, persistent, 1);  // a byte per write
                     try {
                         qel::WriteWholeFile(dir.WFile("a.txt"), contents.data(), contents.size());
                         ADD_FAILURE() << "no exception";
