@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev xvfb xauth
+  qt6-base-dev fonts-dejavu-core xvfb xauth
   clang-14 libclang-rt-14-dev
 )
 
