@@ -142,14 +142,35 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
                                    memTraceHeader& traceHeader, std::vector<double>& stimulus,
                                    std::vector<complexFloat>& response)
 {
-    lines.clear();
+    std::wstring& error = m_pTraceData->m_strError;
 
     qel::InputFile file;
     if (!file.Open(path)) {
-        m_pTraceData->m_strError = FileOpenFailedMessage(path);
+        lines.clear();
+        error = FileOpenFailedMessage(path);
         return true;
     }
 
+    // A text that is refused for its size replaces nothing: the lines of the
+    // trace shown before stay, and no part of the file can stand in for all
+    // of it (saving such a part would cut the file short).
+    const auto tooLarge = [&error] {
+        error = InvalidDataMessage(L"file larger than " + FormatDecimal(static_cast<long long>(kMaxTextFileBytes >> 20)) +
+                                   L" MiB");
+        return true;
+    };
+    if (file.Length() > kMaxTextFileBytes)
+        return tooLarge();
+
+    // ParseTextLines looks at no more than kMaxDataLines + 2 data lines (the
+    // first line missing a number is skipped, and the next one past the limit
+    // ends the parse), and a text holding that many always fails. Reading
+    // stops there: what was read gives the parse's own message, and the text
+    // is refused without being kept.
+    constexpr std::size_t kDecidingDataLines = kMaxDataLines + 2;
+    std::vector<std::wstring> read;
+    std::size_t dataLines = 0;
+    std::uint64_t bytes = 0;
     qel::TextLineReader reader(file);
     std::string_view line;
     while (reader.NextLine(line)) {
@@ -158,14 +179,29 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
         // stops at it like at any other character that is not part of a number.
         if (!line.empty() && line.front() == '\0')
             break;
+        bytes += line.size() + 1;
+        if (bytes > kMaxTextFileBytes) // the file grew while it was read
+            return tooLarge();
         const std::string_view trimmed = TrimLine(line);
-        if (!trimmed.empty())
-            lines.push_back(WidenLine(trimmed));
+        if (trimmed.empty())
+            continue;
+        // Data lines begin at the first line without "#".
+        if (dataLines != 0 || trimmed.find('#') == std::string_view::npos)
+            ++dataLines;
+        read.push_back(WidenLine(trimmed));
+        if (dataLines == kDecidingDataLines)
+            break;
     }
     file.Close();
 
+    if (dataLines > kMaxDataLines) {
+        ParseTextLines(read, traceHeader, stimulus, response);
+        return true;
+    }
+
+    lines = std::move(read);
     if (lines.size() < 3)
-        m_pTraceData->m_strError = InvalidDataMessage(L"file to short");  // recorded; not a failure by itself
+        error = InvalidDataMessage(L"file to short");  // recorded; not a failure by itself
 
     return ParseTextLines(lines, traceHeader, stimulus, response);
 }

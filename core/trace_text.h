@@ -22,6 +22,11 @@ inline constexpr std::wstring_view kColumnLine = L"# frequency;      real-part; 
 /// 16 bits wide. A text with more is refused.
 inline constexpr std::size_t kMaxDataLines = 65535;
 
+/// The largest text file that is read. The longest text the system writes,
+/// 65535 data lines, is about 3.3 MB; a larger file is refused before it is
+/// read, so that no file can make the reader hold more than a bounded amount.
+inline constexpr std::uint64_t kMaxTextFileBytes = std::uint64_t{16} << 20;
+
 /// The 8-bit image of a text file: every line's characters below 256 as bytes
 /// (a line is cut at its first character of 256 or above), then one NUL byte
 /// when there was at least one line.

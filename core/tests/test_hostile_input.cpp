@@ -5,6 +5,7 @@
 #include "core/converters.h"
 #include "core/mem_trace_file.h"
 #include "core/text_encoding.h"
+#include "core/trace_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -269,45 +270,85 @@ TEST(HostileMemTrace, AHeaderSizeThatWrapsWhen891IsAddedIsRefusedWithTheWholeSum
 
 // ---------------------------------------------------------------- text files
 
-TEST(HostileText, AMillionLinesAreRefusedForTheirNumber)
+std::string DataLines(std::size_t count)
 {
-    std::string text = "# DataVersStimFactor = 1\r\n";
-    text.reserve(text.size() + 1'000'000 * 11);
-    for (int i = 0; i < 1'000'000; ++i)
+    std::string text;
+    text.reserve(count * 11);
+    for (std::size_t i = 0; i < count; ++i)
         text += "1e9; 1; 2\r\n";
+    return text;
+}
+
+const std::string kFactor1Text = "# DataVersStimFactor = 1\r\n";
+
+/// A text of exactly `size` bytes: the factor line, a comment line padded to
+/// fill the file, one data line.
+std::string TextOfSize(std::uint64_t size)
+{
+    const std::string data = "1e9; 1; 2\r\n";
+    std::string text = kFactor1Text + "# ";
+    text.append(size - text.size() - 2 - data.size(), 'x');
+    return text + "\r\n" + data;
+}
+
+struct SizeCase {
+    const char* name;
+    std::string (*text)();
+    const wchar_t* message; // nullptr: read and parsed
+    std::size_t linesKept;  // 0: refused, the previous lines stay
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
+
+class HostileTextSize : public testing::TestWithParam<SizeCase> {};
+
+// Refused texts are refused whole, as soon as that is certain and before they
+// are held in memory: the previous trace's lines stay, so that no part of the
+// file can be saved over all of it.
+TEST_P(HostileTextSize, IsReadWholeOrRefusedWithoutReplacingTheLines)
+{
+    const SizeCase& c = GetParam();
     test::TempDir dir;
-    WriteBig(dir.File("t.txt"), text);
+    WriteBig(dir.File("t.txt"), c.text());
     CTraceData data;
+    const std::vector<std::wstring> previous = {L"# DataVersStimFactor = 1\r\n", L"# previous\r\n"};
+    data.m_astrLines = previous;
     CTextToMemTrace reader(&data);
-    EXPECT_TRUE(reader.ReadTextFile(dir.WFile("t.txt"), data.m_astrLines, data.m_traceHeader, data.m_aStimulus,
-                                    data.m_aResponse));
-    EXPECT_EQ(L"Invalid data more than 65535 data lines !", data.m_strError);
+
+    const bool failed = reader.ReadTextFile(dir.WFile("t.txt"), data.m_astrLines, data.m_traceHeader,
+                                            data.m_aStimulus, data.m_aResponse);
+
+    if (c.message == nullptr) {
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(L"", data.m_strError);
+        EXPECT_EQ(c.linesKept, data.m_astrLines.size());
+    } else {
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(c.message, data.m_strError);
+        EXPECT_EQ(previous, data.m_astrLines);
+    }
     EXPECT_LE(data.m_aResponse.size(), 65535u);
     EXPECT_EQ(data.m_aResponse.size(), std::size_t{data.m_traceHeader.m_uNofRespPoints});
 }
 
-TEST(HostileText, ALineOf50MegabytesIsOneLineAndOneNumber)
-{
-    // A frequency of 50 million digits: far beyond the largest double, so it
-    // reads as infinity, and the line stays whole.
-    const std::size_t digits = 50'000'000;
-    std::string text = "# DataVersStimFactor = 1\n1";
-    text.append(digits - 1, '0');
-    text += "; 0.5; -0.25\n";
-    test::TempDir dir;
-    WriteBig(dir.File("t.txt"), text);
-    CTraceData data;
-    CTextToMemTrace reader(&data);
-    EXPECT_FALSE(reader.ReadTextFile(dir.WFile("t.txt"), data.m_astrLines, data.m_traceHeader, data.m_aStimulus,
-                                     data.m_aResponse));
-    EXPECT_EQ(L"Invalid data file to short !", data.m_strError);
-    ASSERT_EQ(2u, data.m_astrLines.size());
-    EXPECT_EQ(digits + std::string_view("; 0.5; -0.25\r\n").size(), data.m_astrLines[1].size());
-    ASSERT_EQ(1u, data.m_aStimulus.size());
-    EXPECT_TRUE(std::isinf(data.m_aStimulus[0]) && data.m_aStimulus[0] > 0);
-    EXPECT_EQ(0.5f, data.m_aResponse[0].re);
-    EXPECT_EQ(-0.25f, data.m_aResponse[0].im);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileTextSize,
+    testing::Values(
+        SizeCase{"TheMostDataLines", [] { return kFactor1Text + DataLines(65535); }, nullptr, 65536},
+        SizeCase{"OneDataLineTooMany", [] { return kFactor1Text + DataLines(65536); },
+                 L"Invalid data more than 65535 data lines !", 0},
+        SizeCase{"AMillionDataLines", [] { return kFactor1Text + DataLines(1'000'000); },
+                 L"Invalid data more than 65535 data lines !", 0},
+        // The message is the one the whole text would give: the first fault.
+        SizeCase{"AMissingNumberBeforeTooManyLines", [] { return kFactor1Text + "1e9;\r\n" + DataLines(100'000); },
+                 L"Invalid data realPart at line 1 !", 0},
+        SizeCase{"AtTheSizeLimit", [] { return TextOfSize(kMaxTextFileBytes); }, nullptr, 3},
+        SizeCase{"OneByteOverTheSizeLimit", [] { return TextOfSize(kMaxTextFileBytes + 1); },
+                 L"Invalid data file larger than 16 MiB !", 0},
+        SizeCase{"ALineOf50Megabytes",
+                 [] { return kFactor1Text + "1" + std::string(50'000'000, '0') + "; 0.5; -0.25\n"; },
+                 L"Invalid data file larger than 16 MiB !", 0}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 struct JunkCase {
     const char* name;
