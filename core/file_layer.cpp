@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 
 namespace qel {
 
@@ -18,6 +20,7 @@ namespace {
 
 SystemCalls g_plainCalls;
 SystemCalls* g_calls = &g_plainCalls;
+DeferredSyncBatch* g_batch = nullptr;
 
 std::string ErrorText(int errorNumber)
 {
@@ -104,6 +107,7 @@ ssize_t SystemCalls::write(int fd, const void* buffer, std::size_t count) { retu
 int SystemCalls::fsync(int fd) { return ::fsync(fd); }
 int SystemCalls::close(int fd) { return ::close(fd); }
 int SystemCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
+int SystemCalls::syncfs(int fd) { return ::syncfs(fd); }
 
 SystemCalls& Sys() { return *g_calls; }
 void SetSystemCallsForTesting(SystemCalls* calls) { g_calls = calls ? calls : &g_plainCalls; }
@@ -263,6 +267,7 @@ bool AtomicFileWriter::Create(const std::wstring& path)
     }
 
     m_fd = fd;
+    m_replacesFile = exists;
     m_path = path;
     m_targetBytes = std::move(target);
     m_tempBytes = std::move(temp);
@@ -288,7 +293,9 @@ void AtomicFileWriter::Write(const void* buffer, std::size_t count)
 
 void AtomicFileWriter::Commit()
 {
-    if (Sys().fsync(m_fd) != 0)
+    DeferredSyncBatch* batch = DeferredSyncBatch::Active();
+    const bool deferred = batch && !m_replacesFile && batch->Defer(m_fd, FolderOf(m_targetBytes));
+    if (!deferred && Sys().fsync(m_fd) != 0)
         Fail(errno);
     int fd = m_fd;
     m_fd = -1;
@@ -297,6 +304,8 @@ void AtomicFileWriter::Commit()
     if (Sys().rename(m_tempBytes.c_str(), m_targetBytes.c_str()) != 0)
         Fail(errno);
     m_tempBytes.clear();
+    if (deferred)
+        return;
     int folder = ::open(FolderOf(m_targetBytes).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         int result = Sys().fsync(folder);
@@ -323,6 +332,70 @@ void AtomicFileWriter::Fail(int errorNumber)
 {
     Discard();
     throw FileError(m_path, errorNumber);
+}
+
+// ------------------------------------------------------- DeferredSyncBatch
+
+DeferredSyncBatch::DeferredSyncBatch()
+{
+    if (g_batch)
+        throw std::logic_error("a deferred-sync batch is active already");
+    g_batch = this;
+}
+
+DeferredSyncBatch::~DeferredSyncBatch() { End(); }
+
+DeferredSyncBatch* DeferredSyncBatch::Active() { return g_batch; }
+
+bool DeferredSyncBatch::Defer(int fd, const std::string& folder)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return false;
+    for (const FileSystem& known : m_fileSystems) {
+        if (known.device == status.st_dev)
+            return true;
+    }
+    // A duplicate of the file's own descriptor, not a folder opened now:
+    // syncfs reports the write-back errors that came after its file was
+    // opened, and this one was opened before any of the batch's writes here.
+    int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (held < 0)
+        return false;
+    std::string name = folder;
+    if (char* absolute = ::realpath(folder.c_str(), nullptr)) {
+        name = absolute;
+        std::free(absolute);
+    }
+    try {
+        m_fileSystems.push_back({status.st_dev, held, PathBytesToWide(name)});
+    } catch (...) {
+        ::close(held);
+        return false;
+    }
+    return true;
+}
+
+std::vector<FileError> DeferredSyncBatch::Finish()
+{
+    std::vector<FileError> failures;
+    for (const FileSystem& fileSystem : m_fileSystems) {
+        if (Sys().syncfs(fileSystem.fd) != 0) {
+            const int errorNumber = errno;
+            failures.emplace_back(fileSystem.folder, errorNumber);
+        }
+    }
+    End();
+    return failures;
+}
+
+void DeferredSyncBatch::End() noexcept
+{
+    for (const FileSystem& fileSystem : m_fileSystems)
+        ::close(fileSystem.fd);
+    m_fileSystems.clear();
+    if (g_batch == this)
+        g_batch = nullptr;
 }
 
 bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t count)

@@ -6,12 +6,13 @@
 #include "core/file_layer.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
 
 namespace test {
 
-enum class Call { Write, Fsync, Close, Rename };
+enum class Call { Write, Fsync, Close, Rename, Syncfs };
 
 inline const char* Name(Call call)
 {
@@ -20,11 +21,13 @@ inline const char* Name(Call call)
     case Call::Fsync: return "fsync";
     case Call::Close: return "close";
     case Call::Rename: return "rename";
+    case Call::Syncfs: return "syncfs";
     }
     return "?";
 }
 
-// Fails the k-th call of one kind with a chosen error, once or from then on.
+// Fails the k-th call of one kind with a chosen error, once or from then on,
+// and counts the calls of every kind.
 // Writes pass at most `chunk` bytes per call, so that k walks through the file.
 class FailingCalls : public qel::SystemCalls {
 public:
@@ -58,13 +61,17 @@ public:
     {
         return Fails(Call::Rename) ? -1 : SystemCalls::rename(from, to);
     }
+    int syncfs(int) override { return Fails(Call::Syncfs) ? -1 : 0; }  // as fsync
 
     /// Calls of the chosen kind so far.
     int count() const { return m_count; }
+    /// Calls of any kind so far.
+    int count(Call call) const { return m_counts[static_cast<std::size_t>(call)]; }
 
 private:
     bool Fails(Call call)
     {
+        ++m_counts[static_cast<std::size_t>(call)];
         if (call != m_call)
             return false;
         ++m_count;
@@ -81,6 +88,7 @@ private:
     bool m_persistent;
     std::size_t m_chunk;
     int m_count = 0;
+    std::array<int, 5> m_counts{};
 };
 
 } // namespace test

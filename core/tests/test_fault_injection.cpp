@@ -379,4 +379,58 @@ TEST_F(SaveUnderFaults, ASaveThroughASymbolicLinkReplacesItsTargetAndKeepsTheLin
     EXPECT_EQ((std::vector<std::string>{"link.mt1", "real"}), dir.Names());
 }
 
+// ------------------------------------------------------ deferred-sync batch
+
+TEST_F(SaveUnderFaults, InABatchATextSaveToNewNamesThatFailsAnywhereLeavesOnlyWholeFiles)
+{
+    // In a batch new files skip their own syncs; a failure must still take
+    // the temporary file away and leave no partial file under either name.
+    LearnTheNewFiles();
+    const auto empty = [&] {
+        std::filesystem::remove_all(dir.File("fresh"));
+        ASSERT_EQ(0, ::mkdir(dir.File("fresh").c_str(), 0755));
+    };
+    empty();
+    const std::wstring text = dir.WFile("fresh/Trace.TXT"), side = dir.WFile("fresh/trace.mtrhdr");
+    const auto save = [&] {
+        CTraceData data;
+        return CMemTraceToText(&data).SaveAsText(text, header, lines);
+    };
+    for (Call call : {Call::Write, Call::Close, Call::Rename}) {
+        const int calls = [&] {
+            qel::DeferredSyncBatch batch;
+            FailingCalls counting(call, 0, 0, false, kChunk);
+            EXPECT_FALSE(save());
+            EXPECT_EQ(0, counting.count(Call::Fsync));
+            empty();
+            return counting.count();
+        }();
+        ASSERT_GT(calls, 0) << Name(call);
+        for (int errorNumber : kErrors) {
+            for (int k = 1; k <= calls; ++k) {
+                SCOPED_TRACE(testing::Message() << Name(call) << " " << k << " of " << calls << ", errno " << errorNumber);
+                qel::DeferredSyncBatch batch;
+                {
+                    FailingCalls failing(call, k, errorNumber, false, kChunk);
+                    try {
+                        save();
+                        ADD_FAILURE() << "no exception";
+                    } catch (const qel::FileError& error) {
+                        EXPECT_EQ(errorNumber, error.errorNumber());
+                        const std::vector<std::string> names = NamesIn(dir.File("fresh"));
+                        EXPECT_EQ(error.path() == side ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{"trace.mtrhdr"},
+                                  names);
+                        if (!names.empty())
+                            EXPECT_EQ(newSide, test::ReadFile(dir.File("fresh/trace.mtrhdr")));
+                    }
+                    EXPECT_EQ(0, failing.count(Call::Fsync));
+                }
+                EXPECT_TRUE(batch.Finish().empty());
+                empty();
+            }
+        }
+    }
+}
+
 } // namespace

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -148,6 +151,102 @@ TEST(AtomicFileWriter, AFailureAtAnyStepLeavesThePreviousFileAndNoTemporaryFile)
             }
         }
     }
+}
+
+// ------------------------------------------------------ deferred-sync batch
+
+struct BatchCase {
+    const char* name;
+    bool batch;
+    bool targetsExist;
+    int fsyncs;  // by the two saves
+    int syncfs;  // by Finish
+};
+
+class DeferredSyncPolicy : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(DeferredSyncPolicy, SyncsANewFileOnceAtTheEndAndAReplacedFileAtOnce)
+{
+    const BatchCase& c = GetParam();
+    test::TempDir dir;
+    if (c.targetsExist) {
+        test::WriteFile(dir.File("a"), std::string("old"));
+        test::WriteFile(dir.File("b"), std::string("old"));
+    }
+    test::FailingCalls counting(test::Call::Fsync, 0, 0, false, 1 << 20);
+    std::optional<qel::DeferredSyncBatch> batch;
+    if (c.batch)
+        batch.emplace();
+
+    ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("a"), "new", 3));
+    ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("b"), "new", 3));
+    // Complete and in place before the batch ends, no temporary file left.
+    EXPECT_EQ(Bytes({'n', 'e', 'w'}), test::ReadFile(dir.File("a")));
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), dir.Names());
+    EXPECT_EQ(c.fsyncs, counting.count(test::Call::Fsync));
+
+    if (batch) {
+        EXPECT_TRUE(batch->Finish().empty());
+    }
+    EXPECT_EQ(c.fsyncs, counting.count(test::Call::Fsync));
+    EXPECT_EQ(c.syncfs, counting.count(test::Call::Syncfs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeferredSyncPolicy,
+                         testing::Values(BatchCase{"NewFilesInABatch", true, false, 0, 1},
+                                         BatchCase{"ReplacedFilesInABatch", true, true, 4, 0},
+                                         BatchCase{"NewFilesWithoutABatch", false, false, 4, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeferredSyncBatch, SyncsEachFileSystemAndNamesTheFolderWhoseSyncFailed)
+{
+    test::TempDir disk;
+    const std::string shm = "/dev/shm/qelcorvane-batch-" + std::to_string(::getpid());
+    struct stat diskStatus {}, shmStatus {};
+    if (::mkdir(shm.c_str(), 0700) != 0 || ::stat(disk.path().c_str(), &diskStatus) != 0 ||
+        ::stat(shm.c_str(), &shmStatus) != 0 || diskStatus.st_dev == shmStatus.st_dev) {
+        ::rmdir(shm.c_str());
+        GTEST_SKIP() << "needs a second file system at /dev/shm";
+    }
+    struct Remove {
+        std::string path;
+        ~Remove() { std::filesystem::remove_all(path); }
+    } remove{shm};
+
+    test::FailingCalls failing(test::Call::Syncfs, 2, EIO, false, 1 << 20);
+    std::vector<qel::FileError> failures;
+    {
+        qel::DeferredSyncBatch batch;
+        const std::string files[] = {disk.File("a"), shm + "/a", disk.File("b"), shm + "/b"};
+        for (const std::string& file : files)
+            ASSERT_TRUE(qel::WriteWholeFile(test::Wide(file), "x", 1));
+        failures = batch.Finish();
+    }
+    EXPECT_EQ(2, failing.count(test::Call::Syncfs));
+    EXPECT_EQ(0, failing.count(test::Call::Fsync));
+    ASSERT_EQ(1u, failures.size());
+    EXPECT_EQ(test::Wide(std::filesystem::canonical(shm).string()), failures[0].path());
+    EXPECT_EQ(EIO, failures[0].errorNumber());
+}
+
+TEST(DeferredSyncBatch, EndsAtFinishOrWhenDestroyed)
+{
+    test::TempDir dir;
+    {
+        qel::DeferredSyncBatch batch;
+        ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("a"), "x", 1));
+        EXPECT_THROW(qel::DeferredSyncBatch(), std::logic_error);
+        // The real syncfs, on the descriptor the batch kept.
+        EXPECT_TRUE(batch.Finish().empty());
+        EXPECT_TRUE(batch.Finish().empty());
+        test::FailingCalls counting(test::Call::Fsync, 0, 0, false, 1 << 20);
+        ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("b"), "x", 1));
+        EXPECT_EQ(2, counting.count(test::Call::Fsync));
+    }
+    { qel::DeferredSyncBatch unfinished; }
+    test::FailingCalls counting(test::Call::Fsync, 0, 0, false, 1 << 20);
+    ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("c"), "x", 1));
+    EXPECT_EQ(2, counting.count(test::Call::Fsync));
 }
 
 TEST(FileError, NamesTheReasonAndTheFile)

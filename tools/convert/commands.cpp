@@ -16,6 +16,7 @@
 #include <new>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -58,6 +59,21 @@ int RunOnFiles(CConsole& console, const std::vector<std::wstring>& files, Work&&
     return anyFailed ? kExitFailure : kExitSuccess;
 }
 
+/// Runs a conversion over files as one deferred-sync batch: a file that is new
+/// is synced with the others at the end, once per file system, and the command
+/// succeeds only when that sync does (a file it replaces is synced at once).
+template <class Work>
+int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Work&& work)
+{
+    qel::DeferredSyncBatch batch;
+    int status = RunOnFiles(console, files, std::forward<Work>(work));
+    for (const qel::FileError& failure : batch.Finish()) {
+        console.Error(failure.path(), L"sync failed, the files written here may not be on disk: " + failure.reason());
+        status = kExitFailure;
+    }
+    return status;
+}
+
 /// Opens a trace for reading; on failure reports it and returns true. The
 /// short-file message of a text file that still parsed is a warning.
 bool OpenForReading(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
@@ -87,7 +103,7 @@ bool IsSameFile(const std::wstring& a, const std::wstring& b)
 
 int RunToText(CConsole& console, const std::vector<std::wstring>& files)
 {
-    return RunOnFiles(console, files, [&](const std::wstring& path) {
+    return RunConversion(console, files, [&](const std::wstring& path) {
         const FileKind kind = FileKindOf(path);
         if (kind != FileKind::MemTrace) {
             console.Error(path, kind == FileKind::Refused ? kNoAppropriateFileType
@@ -107,7 +123,7 @@ int RunToText(CConsole& console, const std::vector<std::wstring>& files)
 
 int RunToTrace(CConsole& console, const std::vector<std::wstring>& files, std::uint32_t traceNumber)
 {
-    return RunOnFiles(console, files, [&](const std::wstring& path) {
+    return RunConversion(console, files, [&](const std::wstring& path) {
         const FileKind kind = FileKindOf(path);
         if (kind != FileKind::Text) {
             console.Error(path, kind == FileKind::Refused ? kNoAppropriateFileType

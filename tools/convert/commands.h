@@ -16,6 +16,10 @@ inline constexpr int kExitUsage = 2;
 
 enum class ExportFormat { Touchstone, Csv };
 
+// The two conversions save as one batch (qel::DeferredSyncBatch): files they
+// create are synced together at the end, and a failure of that sync is one
+// more error line, naming the folder, and exit status 1.
+
 /// Writes the text file and its header side file beside each memory-trace file.
 int RunToText(CConsole& console, const std::vector<std::wstring>& files);
 /// Writes the memory-trace file (.mt<traceNumber>) beside each text file.

@@ -26,8 +26,8 @@ constexpr const char* kExamples = R"(Examples:
   qelcorvane-convert export -f csv trace.mt1 > trace.csv
 
 Exit status: 0 when every file succeeded, 1 when any file failed (one line
-"<file>: <message>" each on stderr; the other files are still done), 2 for a
-usage error.)";
+"<file>: <message>" each on stderr; the other files are still done) or the
+converted files could not be synced to disk at the end, 2 for a usage error.)";
 
 /// A reference impedance: a whole decimal number, finite and above 0, read
 /// without a locale.

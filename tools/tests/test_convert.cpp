@@ -1,6 +1,9 @@
 // Runs the real qelcorvane-convert on small fixture files in a temporary
-// folder (its working folder, so that messages name files as given).
+// folder (its working folder, so that messages name files as given), and its
+// subcommands in this process where a system call has to fail.
 
+#include "tools/convert/commands.h"
+#include "failing_calls.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -61,6 +68,22 @@ Result Convert(const TempDir& folder, const std::vector<std::string>& arguments)
     result.out = Text(test::ReadFile(outPath));
     result.err = Text(test::ReadFile(errPath));
     return result;
+}
+
+/// What this process writes to stderr while body runs.
+std::string StderrOf(const std::function<void()>& body)
+{
+    TempDir capture;
+    const int file = ::open(capture.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    body();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    return Text(test::ReadFile(capture.File("stderr")));
 }
 
 /// Header bytes of 907 (uHdrSize 16) or more, with the given firmware text.
@@ -305,6 +328,30 @@ TEST_F(ConvertTest, ToTraceReportsEachFailureAndWarning)
     Result quiet = Run({"-q", "to-trace", "short.txt"});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out + quiet.err, "");
+}
+
+TEST_F(ConvertTest, AConversionWhoseFinalSyncFailsIsAFailure)
+{
+    // New files are synced once at the end of a batch; when that sync fails,
+    // the files may not be on disk, and the command must not report success.
+    const std::string folder = std::filesystem::canonical(m_folder.path()).string();
+    const std::function<int(CConsole&)> commands[] = {
+        [&](CConsole& console) { return RunToText(console, {m_folder.WFile("three.mt1"), m_folder.WFile("pair.mt3")}); },
+        [&](CConsole& console) { return RunToTrace(console, {m_folder.WFile("short.txt")}, 2); },
+    };
+    for (const auto& command : commands) {
+        test::FailingCalls failing(test::Call::Syncfs, 1, EIO, false, 1 << 20);
+        int status = -1;
+        const std::string err = StderrOf([&] {
+            CConsole console(true);
+            status = command(console);
+        });
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err, folder + ": sync failed, the files written here may not be on disk: Input/output error\n");
+        EXPECT_EQ(failing.count(test::Call::Syncfs), 1);
+        EXPECT_EQ(failing.count(test::Call::Fsync), 0);
+    }
+    EXPECT_TRUE(Exists("three.txt") && Exists("pair.mtrhdr") && Exists("short.mt2"));
 }
 
 // ------------------------------------------------------------ export files
