@@ -7,11 +7,15 @@
 #include "shell/prompts.h"
 #include "shell/trace_info_dlg.h"
 
+#include <QChar>
 #include <QFileInfo>
 #include <QVBoxLayout>
 
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -24,9 +28,24 @@ constexpr std::wstring_view kCrLf = L"\r\n";
 /// the header bytes they are saved with always belong together. During the
 /// call a marker that no converter produces (its lines end in CR LF) stands in
 /// for the lines and tells whether they were replaced.
+///
+/// The previous vectors are moved aside, not copied: an Open of the largest
+/// trace would otherwise copy all its lines for nothing. Each converter
+/// empties the vectors before it fills them, so it finds what it would find
+/// without the keeper. The fixed header record and the point counts stay in
+/// place (a text open reads no header record and shows the one it finds)
+/// and are copied for the way back. Every field of CTraceData is one of these
+/// or the error text, which the converter owns.
 class DataSetKeeper {
 public:
-    explicit DataSetKeeper(CTraceData& data) : m_data(data), m_previous(data)
+    explicit DataSetKeeper(CTraceData& data)
+        : m_data(data),
+          m_headerBytes(std::move(data.m_aHeaderBytes)),
+          m_hdr(data.m_hdr),
+          m_traceHeader(data.m_traceHeader),
+          m_stimulus(std::move(data.m_aStimulus)),
+          m_response(std::move(data.m_aResponse)),
+          m_lines(std::move(data.m_astrLines))
     {
         m_data.m_astrLines.assign(1, Marker());
     }
@@ -52,15 +71,25 @@ public:
 private:
     static std::wstring Marker() { return std::wstring(L"\0lines not replaced", 19); }
 
-    void Restore()
+    // Moves and plain copies only: nothing here can throw, also while an
+    // exception from the converter passes through.
+    void Restore() noexcept
     {
-        std::wstring error = std::move(m_data.m_strError);
-        m_data = std::move(m_previous);
-        m_data.m_strError = std::move(error);
+        m_data.m_aHeaderBytes = std::move(m_headerBytes);
+        m_data.m_hdr = m_hdr;
+        m_data.m_traceHeader = m_traceHeader;
+        m_data.m_aStimulus = std::move(m_stimulus);
+        m_data.m_aResponse = std::move(m_response);
+        m_data.m_astrLines = std::move(m_lines);
     }
 
     CTraceData& m_data;
-    CTraceData m_previous;
+    std::vector<std::uint8_t> m_headerBytes;
+    versionIndependentQelHdr m_hdr;
+    memTraceHeader m_traceHeader;
+    std::vector<double> m_stimulus;
+    std::vector<complexFloat> m_response;
+    std::vector<std::wstring> m_lines;
     bool m_settled = false;
 };
 
@@ -74,6 +103,19 @@ std::wstring JoinLines(const std::vector<std::wstring>& lines)
     for (const std::wstring& line : lines)
         joined += line;
     return joined;
+}
+
+/// Whether the wide text made of lines starts with a byte-order mark, in
+/// either byte order, as Qt's UTF-32 reader recognizes one.
+bool StartsWithByteOrderMark(const std::vector<std::wstring>& lines)
+{
+    for (const std::wstring& line : lines) {
+        if (line.empty())
+            continue;
+        const auto code = static_cast<char32_t>(line.front());
+        return code == 0xFEFF || code == 0xFFFE0000;
+    }
+    return false;
 }
 
 } // namespace
@@ -329,12 +371,52 @@ void CTraceView::OpenFile(const QString& path)
         ShowErrorBox(error.empty() ? std::wstring_view(m_traceData.m_strError) : error);
 
     // Whatever the outcome, the view shows what the data set holds now.
-    const QString text = QString::fromStdWString(JoinLines(m_traceData.m_astrLines));
+    const QString text = TextOfLines(m_traceData.m_astrLines);
     m_edit.SetReadOnly(false);
     m_bModified = false;
     m_bLoaded = true;
     m_edit.SetLimitText(kTraceTextLimit);
     m_edit.SetText(text);
+}
+
+QString CTraceView::TextOfLines(const std::vector<std::wstring>& lines)
+{
+    // Qt reads a wide text as UTF-32 and consumes a byte-order mark at its very
+    // start, which may also change how the rest reads. No converter makes such
+    // a text; it takes Qt's own way, so that the result is Qt's in every case.
+    if (StartsWithByteOrderMark(lines))
+        return QString::fromStdWString(JoinLines(lines));
+
+    // A value from 0x10000 up takes two UTF-16 units, computed as Qt computes
+    // them (a value that is no code point too). Converters produce none.
+    std::size_t units = 0;
+    std::size_t pairs = 0;
+    for (const std::wstring& line : lines) {
+        units += line.size();
+        for (const wchar_t c : line)
+            pairs += QChar::requiresSurrogates(static_cast<char32_t>(c)) ? 1 : 0;
+    }
+    if (units == 0)
+        return {};
+    QString text(static_cast<qsizetype>(units + pairs), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const std::wstring& line : lines) {
+        if (pairs == 0) {
+            for (const wchar_t c : line)
+                *out++ = static_cast<char16_t>(c);
+            continue;
+        }
+        for (const wchar_t c : line) {
+            const auto code = static_cast<char32_t>(c);
+            if (QChar::requiresSurrogates(code)) {
+                *out++ = QChar::highSurrogate(code);
+                *out++ = QChar::lowSurrogate(code);
+            } else {
+                *out++ = static_cast<char16_t>(code);
+            }
+        }
+    }
+    return text;
 }
 
 void CTraceView::OnFileSave()

@@ -44,6 +44,9 @@ public:
     int QuerySaveChanges();
     /// Opens the file at path as Open does once its dialog closed with OK.
     void OpenFile(const QString& path);
+    /// The lines one after the other as the edit control's text: the same text
+    /// QString::fromStdWString makes of their concatenation, without building it.
+    static QString TextOfLines(const std::vector<std::wstring>& lines);
     /// Replaces lines with the non-blank lines of the edit text, trimmed, each
     /// ending in CR LF.
     void CollectEditLines(std::vector<std::wstring>& lines) const;

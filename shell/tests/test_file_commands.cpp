@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstring>
 
 using test::CScriptedPrompts;
 using test::ShellHarness;
@@ -36,6 +37,7 @@ private slots:
     void saveAfterFailedOpenAsksForAName();
     void saveOfUnparsedTextWritesItBack();
     void openThatThrowsLeavesTheView();
+    void textOpenKeepsTheShownHeaderRecord();
     void saveWritesTheOpenedFileInItsFormat();
     void saveFailures();
     void saveThatThrowsKeepsTheEdits();
@@ -61,6 +63,8 @@ private:
     static void TypeOver(CTraceEdit& edit, const QString& from, const QString& to);
     static QStringList ShownLines(const std::vector<std::wstring>& lines);
     static CTraceData ReadMemTrace(const QString& path);
+    /// Fails the test where the two data sets differ in any field but the error text.
+    static void CompareDataSets(const CTraceData& actual, const CTraceData& expected);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     const std::vector<double> m_stimulusA{1.0e9, 2.0e9};
@@ -103,6 +107,18 @@ CTraceData TestFileCommands::ReadMemTrace(const QString& path)
     if (reader.OpenMemTrace(path.toStdWString(), false))
         data.m_aStimulus.clear();
     return data;
+}
+
+void TestFileCommands::CompareDataSets(const CTraceData& actual, const CTraceData& expected)
+{
+    QCOMPARE(actual.m_astrLines, expected.m_astrLines);
+    QCOMPARE(actual.m_aHeaderBytes, expected.m_aHeaderBytes);
+    QVERIFY(std::memcmp(&actual.m_hdr, &expected.m_hdr, sizeof actual.m_hdr) == 0);
+    QVERIFY(std::memcmp(&actual.m_traceHeader, &expected.m_traceHeader, sizeof actual.m_traceHeader) == 0);
+    QCOMPARE(actual.m_aStimulus, expected.m_aStimulus);
+    QCOMPARE(actual.m_aResponse.size(), expected.m_aResponse.size());
+    QVERIFY(std::memcmp(actual.m_aResponse.data(), expected.m_aResponse.data(),
+                        actual.m_aResponse.size() * sizeof(complexFloat)) == 0);
 }
 
 void TestFileCommands::dialogRequests()
@@ -204,10 +220,17 @@ void TestFileCommands::openFailures()
     ShellHarness shell;
     shell.Open(File("b.mt1"));
     QVERIFY(!shell.view().SourceIsText());
+    const CTraceData shown = shell.view().TraceData();
 
     shell.Open(File(name));
 
     QCOMPARE(shell.prompts.errors, QStringList(WithFolder(message)));
+    // Lines kept: the whole data set they belong to is back, whatever the
+    // reader had read into it before it failed.
+    if (!linesReplaced)
+        CompareDataSets(shell.view().TraceData(), shown);
+    if (QTest::currentTestFailed())
+        return;
     // Whatever the outcome, the view shows what the data set holds, writable
     // and unmodified, and the title names the chosen file.
     const QStringList previous = ShownLines(test::TraceLines(m_stimulusB));
@@ -294,11 +317,15 @@ void TestFileCommands::openThatThrowsLeavesTheView()
     shell.Open(File("b.mt1"));
     QTest::keyClicks(&shell.edit(), QStringLiteral(" "));
     const QStringList edited = shell.edit().Lines();
+    const CTraceData shown = shell.view().TraceData();
     shell.prompts.saveChangesAnswers.append(Answer::No);
     {
         test::FailingSystemCalls failing(test::FailingSystemCalls::Failing::Reads, EIO);
         shell.Open(File("a.mt1"));
     }
+    CompareDataSets(shell.view().TraceData(), shown);
+    if (QTest::currentTestFailed())
+        return;
 
     const QString expected = QString::fromStdWString(qel::FileError(File("a.mt1").toStdWString(), EIO).message());
     QCOMPARE(shell.prompts.criticals, QStringList(expected));
@@ -316,6 +343,34 @@ void TestFileCommands::openThatThrowsLeavesTheView()
     shell.frame().OnCommand(ID_FILE_SAVE_TRACE);
     QCOMPARE(shell.prompts.saveDialogs, 1);
     QCOMPARE(test::ReadBytes(File("a.mt1")), original);
+}
+
+void TestFileCommands::textOpenKeepsTheShownHeaderRecord()
+{
+    // A memory trace whose header record names firmware that the defaults do not.
+    {
+        QFile file(File("a.mt1"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(kFirmwareVersionOffset));
+        file.write("9.87", 5);
+    }
+    const std::vector<std::wstring> lines = test::TraceLines(m_stimulusB);
+    test::WriteTextTraceFile(File("b.txt"), lines);
+    ShellHarness shell;
+    shell.Open(File("a.mt1"));
+    QCOMPARE(FirmwareVersion(shell.view().TraceData().m_hdr), std::wstring(L"9.87"));
+
+    shell.Open(File("b.txt"));
+
+    // The text brings lines, values and header bytes, but no header record:
+    // the trace information goes on naming the firmware of the record read last.
+    QVERIFY(shell.prompts.errors.isEmpty());
+    const CTraceData& data = shell.view().TraceData();
+    QCOMPARE(FirmwareVersion(data.m_hdr), std::wstring(L"9.87"));
+    QCOMPARE(data.m_astrLines, lines);
+    QCOMPARE(data.m_aStimulus, m_stimulusB);
+    QCOMPARE(data.m_traceHeader.m_uNofRespPoints, std::uint16_t{1});
+    QCOMPARE(data.m_aHeaderBytes.size(), sizeof(versionIndependentQelHdr));
 }
 
 void TestFileCommands::saveWritesTheOpenedFileInItsFormat()

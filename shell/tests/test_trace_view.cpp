@@ -1,5 +1,6 @@
 // The view inside the frame: enabling rules, accelerators routed through them,
-// change tracking, title, collected lines, focus and size.
+// change tracking, title, the text made of lines and the lines collected from
+// it, focus and size.
 
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
@@ -18,7 +19,12 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <string>
+#include <vector>
+
 using test::ShellHarness;
+using Lines = std::vector<std::wstring>;
+Q_DECLARE_METATYPE(Lines)
 
 class TestTraceView : public QObject {
     Q_OBJECT
@@ -32,6 +38,8 @@ private slots:
     void ctrlSSavesRightAfterTheFirstCharacter();
     void changeTracking();
     void titleRules();
+    void textOfLines_data();
+    void textOfLines();
     void collectEditLines_data();
     void collectEditLines();
     void wrappedLineIsCollectedWhole();
@@ -261,6 +269,45 @@ void TestTraceView::titleRules()
     QCOMPARE(shell.frame().windowTitle(), QStringLiteral("QelCorvane -- x y.txt"));
     shell.frame().OnSetTitlePath(QString());
     QCOMPARE(shell.frame().windowTitle(), QStringLiteral("QelCorvane"));
+}
+
+void TestTraceView::textOfLines_data()
+{
+    QTest::addColumn<Lines>("lines");
+
+    auto wide = [](std::initializer_list<char32_t> codes) {
+        std::wstring line;
+        for (const char32_t code : codes)
+            line.push_back(static_cast<wchar_t>(code));
+        return line;
+    };
+    QTest::newRow("no lines") << Lines{};
+    QTest::newRow("empty lines") << Lines{L"", L""};
+    QTest::newRow("trace lines") << Lines{L"# DataVersStimFactor = 1\r\n", L"1.0e9; 2; 3\r\n"};
+    QTest::newRow("8-bit characters and a NUL") << Lines{wide({0x80, 0xA0, 0xFF}), std::wstring(L"a\0b\r\n", 5)};
+    QTest::newRow("above 0xFFFF: surrogate pairs")
+        << Lines{wide({'A', 0x1F600, 'B'}), wide({0x10000}), wide({0x10FFFF, '\r', '\n'})};
+    QTest::newRow("surrogate values, paired across lines and lone")
+        << Lines{wide({'x', 0xD83D}), wide({0xDE00}), wide({0xDC00, 'y', 0xD800})};
+    QTest::newRow("values that are no code point")
+        << Lines{wide({'a', 0x110000, 'b'}), wide({0x7FFFFFFF}), wide({0x80000000, 0xFFFFFFFF})};
+    QTest::newRow("byte-order mark at the start") << Lines{L"", wide({0xFEFF, 'a', 0xFEFF}), L"b"};
+    QTest::newRow("swapped byte-order mark at the start") << Lines{wide({0xFFFE0000}), L"ab", wide({0x1F600})};
+    QTest::newRow("byte-order marks further in") << Lines{L"a", wide({0xFEFF}), wide({0xFFFE0000, 0xFFFE})};
+}
+
+void TestTraceView::textOfLines()
+{
+    QFETCH(Lines, lines);
+
+    // The text shown is Qt's own reading of the lines joined, unit for unit.
+    std::wstring joined;
+    for (const std::wstring& line : lines)
+        joined += line;
+    auto units = [](const QString& text) {
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2).toHex(' ');
+    };
+    QCOMPARE(units(CTraceView::TextOfLines(lines)), units(QString::fromStdWString(joined)));
 }
 
 void TestTraceView::collectEditLines_data()
