@@ -421,8 +421,9 @@ TEST_F(SaveUnderFaults, InABatchATextSaveToNewNamesThatFailsAnywhereLeavesOnlyWh
                         EXPECT_EQ(error.path() == side ? std::vector<std::string>{}
                                                        : std::vector<std::string>{"trace.mtrhdr"},
                                   names);
-                        if (!names.empty())
+                        if (!names.empty()) {
                             EXPECT_EQ(newSide, test::ReadFile(dir.File("fresh/trace.mtrhdr")));
+                        }
                     }
                     EXPECT_EQ(0, failing.count(Call::Fsync));
                 }
