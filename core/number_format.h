@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,14 +8,19 @@
 // format here is locale-free, uses "." as the decimal point and writes an
 // exponent with a sign and at least three digits.
 
+/// The room that each Write...Text function below needs at `out`.
+inline constexpr std::size_t kNumberTextCapacity = 32;
+
 /// "%12.9e": the frequency column and the stimulus range of the trace
 /// information, e.g. "1.500000000e+009", "-2.000000000e-003". Infinities and
 /// not-a-number come out as "inf", "-inf", "nan", "-nan", without fill.
+char* WriteStimulusText(char* out, double value); // returns the end
 void AppendStimulusText(std::wstring& out, double value);
 std::wstring FormatStimulus(double value);
 
 /// "%-+9.6e": a real or imaginary part, always signed, e.g. "+2.500000e-001";
 /// "+inf", "-inf", "+nan", "-nan" for non-finite values, without fill.
+char* WriteResponsePartText(char* out, double value); // returns the end
 void AppendResponsePartText(std::wstring& out, double value);
 std::wstring FormatResponsePart(double value);
 
@@ -34,9 +40,24 @@ int ReadDecimalInteger(std::wstring_view text);
 /// digit) read as infinity and not-a-number, so that non-finite values written
 /// by the formats above read back. Out of range gives +-infinity or +-0.
 double ReadFloatingPoint(std::wstring_view text);
+/// The same for 8-bit text, each byte one character; the numbers the formats
+/// above write take a quicker way, with the same result.
+double ReadFloatingPoint(std::string_view text);
+/// That quicker way alone: true, with the value ReadFloatingPoint gives and
+/// the length of the number, for a number that starts the text with a digit or
+/// a point after at most one sign, has an e or E exponent or none, and is in
+/// range; false, leaving the number to ReadFloatingPoint, for all else.
+bool ReadFloatingPointQuickly(std::string_view text, double& value, std::size_t& length);
 
 /// A real or imaginary part: ReadFloatingPoint rounded to the nearest float.
 float ReadResponsePart(std::wstring_view text);
+float ReadResponsePart(std::string_view text);
+
+/// The 8-bit form of wide text for the 8-bit readers, character for character,
+/// into narrow (text.size() bytes): a character of code 256 or above becomes
+/// 0x01, which, like the wide character, is no white space, sign, digit,
+/// letter or separator.
+void NarrowForReading(std::wstring_view text, char* narrow);
 
 /// The shortest text that reads back to exactly this value (std::to_chars
 /// without precision), "." as the point, e.g. "1e+09", "0.1", "-0.25";

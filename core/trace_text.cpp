@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::wstring_view kLineEnd = L"\r\n";
 
-bool IsTokenSeparator(wchar_t c) { return c == L';' || c == L' '; }
-
 /// White space trimmed from both ends of a line read from a file; 0xA0 is the
 /// no-break space of ISO 8859-1.
 bool IsLineWhiteSpace(char c)
@@ -86,23 +84,6 @@ void BuildTextFileImage(const std::vector<std::wstring>& lines, std::vector<std:
         image.push_back(0);
 }
 
-std::wstring_view TokenCutter::Next()
-{
-    std::size_t begin = m_position;
-    while (begin < m_line.size() && IsTokenSeparator(m_line[begin]))
-        ++begin;
-    if (begin >= m_line.size()) {
-        m_position = m_line.size();
-        return {};
-    }
-    std::size_t end = begin;
-    while (end < m_line.size() && !IsTokenSeparator(m_line[end]))
-        ++end;
-    // One past the token's end: the separator that ended it is consumed.
-    m_position = std::min(end + 1, m_line.size());
-    return m_line.substr(begin, end - begin);
-}
-
 bool CMemTraceToText::BuildTextLines(const std::vector<double>& stimulus, const std::vector<complexFloat>& response,
                                      std::vector<std::wstring>& lines)
 {
@@ -120,20 +101,31 @@ bool CMemTraceToText::BuildTextLines(const std::vector<double>& stimulus, const 
     }
 
     // Every line is replaced. The strings already in the list are reused with
-    // their storage, so that building again allocates (almost) nothing.
+    // their storage, so that building again allocates (almost) nothing. Each
+    // line is written in 8 bits and widened once; a frequency shared by a pair
+    // of lines is written once.
     lines.resize(responseCount + 2);
     lines[0] = FactorLine(static_cast<int>(factor));
     lines[1].assign(kColumnLine);
+    char text[3 * kNumberTextCapacity + 8];
+    char* frequencyEnd = text;
+    wchar_t wide[sizeof text];
     for (std::size_t i = 0; i < responseCount; ++i) {
-        std::wstring& line = lines[i + 2];
-        line.clear();
-        line.reserve(52);
-        AppendStimulusText(line, stimulus[i / factor]);
-        line.append(L"; ");
-        AppendResponsePartText(line, response[i].re);
-        line.append(L"; ");
-        AppendResponsePartText(line, response[i].im);
-        line.append(kLineEnd);
+        if (i % factor == 0) {
+            frequencyEnd = WriteStimulusText(text, stimulus[i / factor]);
+            *frequencyEnd++ = ';';
+            *frequencyEnd++ = ' ';
+        }
+        char* end = WriteResponsePartText(frequencyEnd, response[i].re);
+        *end++ = ';';
+        *end++ = ' ';
+        end = WriteResponsePartText(end, response[i].im);
+        *end++ = '\r';
+        *end++ = '\n';
+        const auto length = static_cast<std::size_t>(end - text);
+        for (std::size_t k = 0; k < length; ++k)
+            wide[k] = static_cast<wchar_t>(static_cast<unsigned char>(text[k]));
+        lines[i + 2].assign(wide, length);
     }
     return false;
 }
@@ -250,17 +242,32 @@ bool CTextToMemTrace::ParseTextLines(const std::vector<std::wstring>& lines, mem
 
     static constexpr std::wstring_view kTokenNames[3] = {L"frequency", L"realPart", L"imagPart"};
     bool tooManyLines = false;
+    // Each line is read in its 8-bit form, where the numbers the text form
+    // writes are read quickest; a long line takes a buffer from the heap.
+    char lineBuffer[256];
+    std::string longLine;
     for (std::size_t n = 1; n <= dataLineCount; ++n) {
-        TokenCutter cutter(lines[first + n - 1]);
-        std::wstring_view tokens[3];
+        const std::wstring& line = lines[first + n - 1];
+        char* narrow = lineBuffer;
+        if (line.size() > sizeof lineBuffer) {
+            longLine.resize(line.size());
+            narrow = longLine.data();
+        }
+        NarrowForReading(line, narrow);
+        BasicTokenCutter<char> cutter(std::string_view(narrow, line.size()));
+        // A frequency is read only where a stimulus value is stored. A
+        // missing token and those after it read as 0.
+        const bool frequencyWanted = stimulus.size() <= (n - 1) / static_cast<std::size_t>(factor);
+        double values[3] = {0.0, 0.0, 0.0};
         int missing = -1;
         for (int k = 0; k < 3; ++k) {
-            const std::wstring_view token = cutter.Next();
-            if (token.empty() || token == kLineEnd) {
+            double value = 0.0;
+            const std::string_view token = (k == 0 && !frequencyWanted) ? cutter.Next() : cutter.Next(value);
+            if (token.empty() || token == "\r\n") {
                 missing = k;
                 break;
             }
-            tokens[k] = token;
+            values[k] = value;
         }
 
         if (missing >= 0) {
@@ -285,10 +292,10 @@ bool CTextToMemTrace::ParseTextLines(const std::vector<std::wstring>& lines, mem
             break;
         }
 
-        // A missing token and those after it are empty views and read as 0.
-        if (stimulus.size() <= (n - 1) / static_cast<std::size_t>(factor))
-            stimulus.push_back(ReadFloatingPoint(tokens[0]));
-        response.push_back(complexFloat{ReadResponsePart(tokens[1]), ReadResponsePart(tokens[2])});
+        if (frequencyWanted)
+            stimulus.push_back(values[0]);
+        // IEEE conversion: the nearest float, beyond the float range infinity.
+        response.push_back(complexFloat{static_cast<float>(values[1]), static_cast<float>(values[2])});
     }
 
     traceHeader.m_uNofStimPoints = static_cast<std::uint16_t>(stimulus.size());

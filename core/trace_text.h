@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/number_format.h"
 #include "core/trace_data.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // The text form of a trace: a factor line, a column line, then one
@@ -33,14 +35,55 @@ inline constexpr std::uint64_t kMaxTextFileBytes = std::uint64_t{16} << 20;
 void BuildTextFileImage(const std::vector<std::wstring>& lines, std::vector<std::uint8_t>& image);
 
 /// Cuts data lines into tokens separated by runs of ";" and " ". CR and LF are
-/// no separators, so the last token of a line carries its CR LF.
-class TokenCutter {
+/// no separators, so the last token of a line carries its CR LF. Works on wide
+/// lines and on their 8-bit form alike.
+template <typename Char>
+class BasicTokenCutter {
 public:
-    explicit TokenCutter(std::wstring_view line) : m_line(line) {}
+    explicit BasicTokenCutter(std::basic_string_view<Char> line) : m_line(line) {}
+
     /// The next token, or an empty view when only separators remain.
-    std::wstring_view Next();
+    std::basic_string_view<Char> Next() { return Cut(SkipSeparators()); }
+
+    /// Next() for 8-bit lines, with ReadFloatingPoint of the token in value.
+    /// No separator can be part of a number, so a number the quick reader
+    /// takes is read in place, and only what follows it is scanned.
+    std::string_view Next(double& value)
+        requires std::is_same_v<Char, char>
+    {
+        const std::size_t begin = SkipSeparators();
+        std::size_t length = 0;
+        const bool read = ReadFloatingPointQuickly(m_line.substr(begin), value, length);
+        m_position = begin + length;
+        const std::string_view token = Cut(begin);
+        if (!read)
+            value = ReadFloatingPoint(token);
+        return token;
+    }
 
 private:
-    std::wstring_view m_line;
+    static bool IsSeparator(Char c) { return c == Char(';') || c == Char(' '); }
+
+    std::size_t SkipSeparators()
+    {
+        while (m_position < m_line.size() && IsSeparator(m_line[m_position]))
+            ++m_position;
+        return m_position;
+    }
+
+    /// The token from begin to the next separator from the current position;
+    /// the separator that ends it is consumed.
+    std::basic_string_view<Char> Cut(std::size_t begin)
+    {
+        std::size_t end = m_position;
+        while (end < m_line.size() && !IsSeparator(m_line[end]))
+            ++end;
+        m_position = end < m_line.size() ? end + 1 : end;
+        return m_line.substr(begin, end - begin);
+    }
+
+    std::basic_string_view<Char> m_line;
     std::size_t m_position = 0;
 };
+
+using TokenCutter = BasicTokenCutter<wchar_t>;

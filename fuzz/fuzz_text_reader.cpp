@@ -5,9 +5,11 @@
 #include "fuzz/fuzz_support.h"
 
 #include "core/converters.h"
+#include "core/number_format.h"
 #include "core/text_encoding.h"
 #include "core/trace_text.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -70,6 +72,21 @@ bool IsLineWhiteSpace(wchar_t c)
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f' || c == 0xA0;
 }
 
+/// The 8-bit reader (quick for the numbers the text form writes) reads every
+/// token of the line's 8-bit form bit for bit as the wide reader reads it.
+void CheckReadersAgree(const std::wstring& line)
+{
+    std::string narrow(line.size(), '\0');
+    NarrowForReading(line, narrow.data());
+    for (std::size_t start = 0; start < line.size(); ++start) {
+        if (start != 0 && line[start - 1] != L';' && line[start - 1] != L' ')
+            continue;
+        const double wide = ReadFloatingPoint(std::wstring_view(line).substr(start));
+        const double eight = ReadFloatingPoint(std::string_view(narrow).substr(start));
+        fuzz::Check(std::memcmp(&wide, &eight, sizeof wide) == 0, "the 8-bit reader differs from the wide one");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -102,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CTraceData trace;
         CTextToMemTrace parser(&trace);
         const std::vector<std::wstring> lines = LinesFrom(data, size);
+        for (const std::wstring& line : lines)
+            CheckReadersAgree(line);
         const bool failed = parser.ParseTextLines(lines, trace.m_traceHeader, trace.m_aStimulus, trace.m_aResponse);
         CheckParseResult(failed, trace, trace.m_traceHeader, trace.m_aStimulus, trace.m_aResponse);
         if (!failed)

@@ -94,16 +94,20 @@ struct FloatCase {
 
 class FloatingPointReading : public testing::TestWithParam<FloatCase> {};
 
+// Wide text and its 8-bit form read alike, whichever way the 8-bit reader takes.
 TEST_P(FloatingPointReading, ReadsTheLongestLeadingNumber)
 {
     const FloatCase& c = GetParam();
-    const double value = ReadFloatingPoint(c.text);
-    if (std::isnan(c.expected)) {
-        EXPECT_TRUE(std::isnan(value));
-    } else {
-        EXPECT_EQ(c.expected, value);
+    std::string narrow(c.text.size(), '\0');
+    NarrowForReading(c.text, narrow.data());
+    for (const double value : {ReadFloatingPoint(c.text), ReadFloatingPoint(std::string_view(narrow))}) {
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(value));
+        } else {
+            EXPECT_EQ(c.expected, value);
+        }
+        EXPECT_EQ(std::signbit(c.expected), std::signbit(value));
     }
-    EXPECT_EQ(std::signbit(c.expected), std::signbit(value));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,6 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{L"abc", 0.0},
         FloatCase{L"0x10", 0.0},
         FloatCase{L"+-1", 0.0},
+        FloatCase{L"-+1", 0.0},
+        FloatCase{L"-.5", -0.5},
+        FloatCase{L"+.5e1", 5.0},
+        FloatCase{L"1.5e3d2", 1500.0},
+        FloatCase{L"-0", -0.0},
         FloatCase{L"\u00A01", 0.0},  // the no-break space is no white space here
         FloatCase{L"0.1", 0.1},
         FloatCase{L"9007199254740993", 9007199254740992.0},  // tie, to even
@@ -149,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{L"1e-310", 1e-310},
         // Characters of code 256 and above, and NUL, end the text.
         FloatCase{std::wstring(L"2") + L'\u0100' + L"5", 2.0},
+        FloatCase{std::wstring(L"2") + L'\u0135' + L"5", 2.0},  // low byte "5"
+        FloatCase{std::wstring(L"inf") + L'\u0161', kInf},        // low byte "a"
         FloatCase{std::wstring(L"2\0" L"5", 3), 2.0},
         // The non-finite words that the formats write.
         FloatCase{L"inf", kInf},

@@ -284,6 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 2}, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}},
         DataCase{"tenSignificantDigitsKept", {kFactor1, L"1.234567890e+009; +1.234568e-001; -0.000000e+000\r\n"},
                  false, L"", {1.23456789e9}, {{0.1234568f, -0.0f}}},
+        // U+013B and U+0120 end the number they stand in, and cut no token
+        // (their low bytes are ";" and " ").
+        DataCase{"wideCharactersAreNoSeparators", {kFactor1, std::wstring(L"1e9\u013B5; 2\u01203; 4\r\n")}, false,
+                 L"", {1e9}, {{2, 4}}},
         DataCase{"tokensAfterTheThirdIgnored", {kFactor1, L"1;2;3;4;5\r\n"}, false, L"", {1}, {{2, 3}}},
         DataCase{"commentAfterData", {kFactor1, L"1; 2; 3\r\n", L"# some note\r\n"}, false, L"", {1, 0},
                  {{2, 3}, {0, 0}}},
