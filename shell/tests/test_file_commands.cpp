@@ -200,6 +200,13 @@ void TestFileCommands::openFailures_data()
     QTest::newRow("text that does not parse")
         << "bad.txt" << QByteArray("side") << "Invalid data realPart at line 1 !" << true
         << QStringList({"# DataVersStimFactor = 1", "# frequency", "1.0e9;", ""});
+    // Refused for their size before they are kept: nothing of them is shown,
+    // so Save cannot write a part of the file over all of it.
+    QTest::newRow("text of too many data lines")
+        << "many.txt" << QByteArray("# DataVersStimFactor = 1\r\n") + QByteArray("1e9; 1; 2\r\n").repeated(65536)
+        << "Invalid data more than 65535 data lines !" << false << none;
+    QTest::newRow("text over 16 MiB") << "big.txt" << QByteArray((16 << 20) + 1, '#')
+                                      << "Invalid data file larger than 16 MiB !" << false << none;
 }
 
 void TestFileCommands::openFailures()
@@ -216,6 +223,11 @@ void TestFileCommands::openFailures()
         QFile file(File(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contents);
+        if (name.endsWith(QLatin1String(".txt")) && name != QLatin1String("lone.txt")) {
+            QFile side(File(QString(name).replace(QLatin1String(".txt"), QLatin1String(".mtrhdr"))));
+            QVERIFY(side.open(QIODevice::WriteOnly));
+            side.write("side");
+        }
     }
     ShellHarness shell;
     shell.Open(File("b.mt1"));
