@@ -74,8 +74,9 @@ Bytes HeaderBytes(std::uint32_t completeLength)
     versionIndependentQelHdr hdr;
     SetDefaultHeader(hdr);
     hdr.uHdrSize = completeLength - 891;
-    Bytes bytes(reinterpret_cast<const std::uint8_t*>(&hdr), reinterpret_cast<const std::uint8_t*>(&hdr) + sizeof hdr);
-    bytes.resize(completeLength, 0x5A);
+    Bytes bytes(std::max<std::size_t>(completeLength, sizeof hdr), 0x5A);
+    std::memcpy(bytes.data(), &hdr, sizeof hdr);
+    bytes.resize(completeLength);
     return bytes;
 }
 

@@ -284,9 +284,12 @@ TEST_F(ConvertTest, ToTextConvertsEveryGoodFileOfABatch)
     EXPECT_EQ(result.out, "three.mt1 -> three.txt, three.mtrhdr\n"
                           "Second.MT2 -> second.txt, second.mtrhdr\n");
     // The text file as Save As text writes it: CR LF lines and one NUL byte.
-    std::string image = kThreeLines;
-    for (std::size_t at = image.find('\n'); at != std::string::npos; at = image.find('\n', at + 2))
-        image.insert(at, "\r");
+    std::string image;
+    for (const char c : std::string_view(kThreeLines)) {
+        if (c == '\n')
+            image += '\r';
+        image += c;
+    }
     image += '\0';
     EXPECT_EQ(Read("three.txt"), image);
     EXPECT_EQ(Read("second.txt"), image);
