@@ -276,27 +276,6 @@ double ReadFloatingPoint(std::wstring_view text)
     return ReadFloatingPointCarefully(text);
 }
 
-bool ReadFloatingPointQuickly(std::string_view text, double& value, std::size_t& length)
-{
-    // std::from_chars reads exactly what the careful reader would copy for it
-    // when the text starts with a digit or a point (after one sign) and the
-    // number read ends neither in range trouble nor before a d or D exponent.
-    const char* const end = text.data() + text.size();
-    const char* start = text.data();
-    if (start != end && *start == '+')
-        ++start; // std::from_chars takes no "+"
-    const char* first = start;
-    if (first == text.data() && first != end && *first == '-')
-        ++first;
-    if (first == end || !(IsDigit(Code(*first)) || *first == '.'))
-        return false;
-    const std::from_chars_result result = std::from_chars(start, end, value, std::chars_format::general);
-    if (result.ec != std::errc{} || (result.ptr != end && LowerAscii(Code(*result.ptr)) == 'd'))
-        return false;
-    length = static_cast<std::size_t>(result.ptr - text.data());
-    return true;
-}
-
 double ReadFloatingPoint(std::string_view text)
 {
     double value;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The one place where numbers become text and text becomes numbers. Every
 // format here is locale-free, uses "." as the decimal point and writes an
@@ -47,7 +49,27 @@ double ReadFloatingPoint(std::string_view text);
 /// the length of the number, for a number that starts the text with a digit or
 /// a point after at most one sign, has an e or E exponent or none, and is in
 /// range; false, leaving the number to ReadFloatingPoint, for all else.
-bool ReadFloatingPointQuickly(std::string_view text, double& value, std::size_t& length);
+/// Inline: the parser calls it for every number of a text.
+inline bool ReadFloatingPointQuickly(std::string_view text, double& value, std::size_t& length)
+{
+    // std::from_chars reads exactly what the careful reader would copy for it
+    // in these cases; it takes no "+" and no d or D exponent.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* start = begin;
+    if (start != end && *start == '+')
+        ++start;
+    const char* first = start;
+    if (first == begin && first != end && *first == '-')
+        ++first;
+    if (first == end || !((*first >= '0' && *first <= '9') || *first == '.'))
+        return false;
+    const std::from_chars_result result = std::from_chars(start, end, value, std::chars_format::general);
+    if (result.ec != std::errc{} || (result.ptr != end && (*result.ptr == 'd' || *result.ptr == 'D')))
+        return false;
+    length = static_cast<std::size_t>(result.ptr - begin);
+    return true;
+}
 
 /// A real or imaginary part: ReadFloatingPoint rounded to the nearest float.
 float ReadResponsePart(std::wstring_view text);

@@ -53,7 +53,7 @@ public:
     {
         const std::size_t begin = SkipSeparators();
         std::size_t length = 0;
-        const bool read = ReadFloatingPointQuickly(m_line.substr(begin), value, length);
+        const bool read = ReadFloatingPointQuickly(Rest(begin), value, length);
         m_position = begin + length;
         const std::string_view token = Cut(begin);
         if (!read)
@@ -79,7 +79,13 @@ private:
         while (end < m_line.size() && !IsSeparator(m_line[end]))
             ++end;
         m_position = end < m_line.size() ? end + 1 : end;
-        return m_line.substr(begin, end - begin);
+        return Rest(begin).substr(0, end - begin);
+    }
+
+    /// The line from begin on (begin is never past its end).
+    std::basic_string_view<Char> Rest(std::size_t begin) const
+    {
+        return {m_line.data() + begin, m_line.size() - begin};
     }
 
     std::basic_string_view<Char> m_line;
