@@ -76,6 +76,12 @@ QELCORVANE_BENCH_DIR="$disk_dir/core" QELCORVANE_BENCH_TMPFS_DIR="$tmpfs_dir/cor
   "$build/bench/qelcorvane_bench_core" "${common[@]}" --benchmark_out="$results/core.json"
 QELCORVANE_BENCH_DIR="$disk_dir/core" QELCORVANE_BENCH_TMPFS_DIR="$tmpfs_dir/core" \
   "$build/bench/qelcorvane_bench_core" "${memory[@]}" >"$results/core-memory.json"
+# The building of fresh lists once more with the C library keeping freed heap
+# (64 MiB of top pad) instead of handing it back to the kernel after each call:
+# the difference is what the kernel's fresh pages cost.
+MALLOC_TOP_PAD_=$((64 << 20)) QELCORVANE_BENCH_DIR="$disk_dir/core" QELCORVANE_BENCH_TMPFS_DIR="$tmpfs_dir/core" \
+  "$build/bench/qelcorvane_bench_core" "${common[@]}" --benchmark_filter='^(BuildTextLines|OpenMemTrace)/[^/]*/ours/' \
+  --benchmark_out="$results/core-kept-heap.json" >/dev/null
 
 if [[ -x $build/bench/qelcorvane_bench_window ]]; then
   echo "== Window (offscreen)"

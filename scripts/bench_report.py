@@ -89,6 +89,23 @@ def trace_label(name):
     return f"{stimulus} × {factor}"
 
 
+def kept_heap_paragraph(runs, kept, out):
+    """What fresh lists cost when the C library keeps freed heap: the kernel's new pages."""
+    rows = []
+    for name, run in kept.items():
+        if "median" in run and name in runs and "median" in runs[name]:
+            operation, trace, _ = name.split("/")
+            rows.append(f"{operation} {trace_label(trace)}: {fmt_us(to_us(runs[name]['median']))} → "
+                        f"{fmt_us(to_us(run['median']))}")
+    if not rows:
+        return
+    out.append("Fresh lists cost what the kernel charges for fresh pages: releasing a long list hands its heap "
+               "back to the kernel (the C library trims the top of the heap), and building the next one takes "
+               "new, zeroed pages, which are slow on this virtual machine. The same benchmarks with the C "
+               "library keeping 64 MiB of freed heap (MALLOC_TOP_PAD_, same binary, run right after): "
+               + "; ".join(rows) + ". The programs leave the C library's defaults as they are.\n")
+
+
 def core_section(runs, env, out):
     operations = []
     for name in runs:
@@ -151,6 +168,7 @@ def core_section(runs, env, out):
                    f"{fmt_us(to_us(reused)) if reused else '–'} | {fmt_us(to_us(naive)) if naive else '–'} | {fmt_us(to_us(limit)) if limit else '–'} | "
                    f"{f'{speedup:.2f}×' if speedup else '–'} | {f'{of_limit:.2f}×' if of_limit else '–'} | {goal} |")
     out.append("")
+    kept_heap_paragraph(runs, env.get("kept_heap", {}), out)
 
     out.append("### Memory\n")
     out.append("Peak heap during one call, counted by a replaced operator new in the benchmark binary "
@@ -247,8 +265,10 @@ def cli_section(lines, out):
     out.append("## Command line\n")
     out.append("`qelcorvane-convert --quiet to-text` on a folder of copies of the largest memory-trace file "
                "(2001 points), one process for all files, each writing a text file and its side file "
-               "atomically (synced and renamed). Whole-process wall time, median of the runs; the outputs "
-               "are removed before each run.\n")
+               "atomically (a temporary file renamed over the target). The files are new, so the batch syncs "
+               "them once per file system at its end (syncfs) before it reports success; a file that replaces "
+               "an existing one is synced on its own before the rename, as the window's saves always are. "
+               "Whole-process wall time, median of the runs; the outputs are removed before each run.\n")
     out.append("| Folder on | Files | Wall | User | System | Goal < 2 s |")
     out.append("|---|---:|---:|---:|---:|---|")
     for where, samples in runs.items():
@@ -276,6 +296,7 @@ def main():
            f"(waited {env.get('waited_s', '0')} s for a quiet machine). "
            f"Each benchmark ran {env.get('repetitions', '?')} times; the tables show the medians.", ""]
     body = []
+    env["kept_heap"] = read_benchmarks(folder / "core-kept-heap.json")
     goals = core_section(read_benchmarks(folder / "core.json", folder / "core-memory.json"), env, body)
     startup = (folder / "startup.txt").read_text().splitlines() if (folder / "startup.txt").exists() else []
     goals += window_section(read_benchmarks(folder / "window.json", folder / "window-memory.json"), startup, body)
