@@ -81,8 +81,13 @@ void CheckReadersAgree(const std::wstring& line)
     for (std::size_t start = 0; start < line.size(); ++start) {
         if (start != 0 && line[start - 1] != L';' && line[start - 1] != L' ')
             continue;
-        const double wide = ReadFloatingPoint(std::wstring_view(line).substr(start));
-        const double eight = ReadFloatingPoint(std::string_view(narrow).substr(start));
+        // The token, as the parser cuts it (the rest of the line would make
+        // this check quadratic in the line's length).
+        std::size_t end = start;
+        while (end < line.size() && line[end] != L';' && line[end] != L' ')
+            ++end;
+        const double wide = ReadFloatingPoint(std::wstring_view(line).substr(start, end - start));
+        const double eight = ReadFloatingPoint(std::string_view(narrow).substr(start, end - start));
         fuzz::Check(std::memcmp(&wide, &eight, sizeof wide) == 0, "the 8-bit reader differs from the wide one");
     }
 }
