@@ -21,6 +21,7 @@ bool CMemTraceToText::OpenMemTrace(const std::wstring& path, bool alsoWriteText)
 {
     CTraceData& data = *m_pTraceData;
     data.m_strError.clear();
+    m_bLinesReplaced = false;
 
     qel::InputFile file;
     if (!file.Open(path)) {
@@ -32,6 +33,7 @@ bool CMemTraceToText::OpenMemTrace(const std::wstring& path, bool alsoWriteText)
     file.Close();
     if (failed)
         return true;
+    m_bLinesReplaced = true;
     if (BuildTextLines(data.m_aStimulus, data.m_aResponse, data.m_astrLines))
         return true;
     if (!alsoWriteText)
@@ -81,6 +83,7 @@ bool CTextToMemTrace::OpenText(const std::wstring& path, std::uint32_t traceNumb
 {
     CTraceData& data = *m_pTraceData;
     data.m_strError.clear();
+    m_bLinesReplaced = false;
     if (ReadHeaderSideFile(path, data.m_aHeaderBytes))
         return true;
     if (ReadTextFile(path, data.m_astrLines, data.m_traceHeader, data.m_aStimulus, data.m_aResponse))

@@ -29,7 +29,14 @@ public:
     bool ReadTraceBuffers(qel::InputFile& file, const memTraceHeader& traceHeader,
                           std::vector<double>& stimulus, std::vector<complexFloat>& response);
 
+    /// Whether the last OpenMemTrace replaced the data set's lines: not when
+    /// it failed before the trace was read whole.
+    [[nodiscard]] bool LinesReplaced() const { return m_bLinesReplaced; }
+
     CTraceData* m_pTraceData;
+
+private:
+    bool m_bLinesReplaced = false;
 };
 
 /// Reads text files with their header side file and saves text lines as memory-trace files.
@@ -50,5 +57,12 @@ public:
                        const memTraceHeader& traceHeader, const std::vector<double>& stimulus,
                        const std::vector<complexFloat>& response);
 
+    /// Whether the last OpenText (or ReadTextFile) replaced the lines: not
+    /// when the side file failed, nor when the text was refused for its size.
+    [[nodiscard]] bool LinesReplaced() const { return m_bLinesReplaced; }
+
     CTraceData* m_pTraceData;
+
+private:
+    bool m_bLinesReplaced = false;
 };

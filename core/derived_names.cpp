@@ -1,14 +1,10 @@
 #include "core/derived_names.h"
 
+#include "core/path_parts.h"
+
 #include <string_view>
 
 namespace {
-
-std::size_t FileNameStart(const std::wstring& path)
-{
-    auto slash = path.rfind(L'/');
-    return slash == std::wstring::npos ? 0 : slash + 1;
-}
 
 std::wstring ReplaceAll(std::wstring_view text, std::wstring_view what, std::wstring_view with)
 {

@@ -1,10 +1,11 @@
 #include "core/file_kind.h"
 
 #include "core/derived_names.h"
+#include "core/path_parts.h"
 
 std::wstring FileExtension(std::wstring_view path)
 {
-    auto name = path.substr(path.rfind(L'/') + 1);  // npos + 1 == 0: all of it
+    const std::wstring_view name = FileNamePart(path);
     auto dot = name.rfind(L'.');
     if (dot == std::wstring_view::npos)
         return {};

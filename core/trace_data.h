@@ -47,6 +47,12 @@ class CTraceData {
 public:
     CTraceData();
     virtual ~CTraceData();
+    CTraceData(const CTraceData&) = default;
+    CTraceData& operator=(const CTraceData&) = default;
+    // A moved-from data set has empty arrays, lines and texts, and keeps its
+    // header record and point counts (plain values are copied).
+    CTraceData(CTraceData&&) noexcept = default;
+    CTraceData& operator=(CTraceData&&) noexcept = default;
 
     /// Writes the 14 default ranges into m_hdr (the other bytes are zeroed too).
     void InitDefaultHeader();

@@ -5,6 +5,7 @@
 #include "core/mem_trace_file.h"
 #include "core/messages.h"
 #include "core/number_format.h"
+#include "core/trace_factor.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -87,16 +88,11 @@ void BuildTextFileImage(const std::vector<std::wstring>& lines, std::vector<std:
 bool CMemTraceToText::BuildTextLines(const std::vector<double>& stimulus, const std::vector<complexFloat>& response,
                                      std::vector<std::wstring>& lines)
 {
-    const std::size_t stimulusCount = stimulus.size();
     const std::size_t responseCount = response.size();
-    // Without stimulus values there is no ratio: that fails as factor 0. The
-    // counts must match the factor exactly, which also refuses 2n + 1 response
-    // values for n stimulus values, whose last value would have no frequency.
-    const std::size_t factor = stimulusCount == 0 ? 0 : responseCount / stimulusCount;
-    if ((factor != 1 && factor != 2) || responseCount != factor * stimulusCount) {
+    const std::size_t factor = static_cast<std::size_t>(ValuesPerStimulus(stimulus.size(), responseCount));
+    if (factor == 0) {
         lines.clear();
-        m_pTraceData->m_strError =
-            InvalidDataMessage(NamedValue(L"dataVersStimFactor", static_cast<long long>(factor)));
+        m_pTraceData->m_strError = NoFactorMessage(stimulus.size(), responseCount);
         return true;
     }
 
@@ -137,8 +133,10 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
     std::wstring& error = m_pTraceData->m_strError;
 
     qel::InputFile file;
+    m_bLinesReplaced = false;
     if (!file.Open(path)) {
         lines.clear();
+        m_bLinesReplaced = true;
         error = FileOpenFailedMessage(path);
         return true;
     }
@@ -192,6 +190,7 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
     }
 
     lines = std::move(read);
+    m_bLinesReplaced = true;
     if (lines.size() < 3)
         error = InvalidDataMessage(L"file to short");  // recorded; not a failure by itself
 

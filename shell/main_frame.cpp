@@ -79,17 +79,17 @@ void CMainFrame::UpdateMenu(QMenu* menu)
     }
 }
 
-std::optional<bool> CMainFrame::CommandEnabled(int id) const
+CommandState CMainFrame::CommandEnabled(int id) const
 {
-    if (std::optional<bool> enabled = m_traceView.CommandEnabled(id))
-        return enabled;
+    if (const CommandState state = m_traceView.CommandEnabled(id); state != CommandState::NotMine)
+        return state;
     // The frame has no commands of its own.
     return m_app.CommandEnabled(id);
 }
 
 bool CMainFrame::IsCommandEnabled(int id) const
 {
-    return CommandEnabled(id).value_or(false);
+    return CommandEnabled(id) == CommandState::Enabled;
 }
 
 void CMainFrame::OnCommand(int id)

@@ -4,8 +4,6 @@
 
 #include <QMainWindow>
 
-#include <optional>
-
 class CPrompts;
 class CTraceApp;
 class QMenu;
@@ -22,8 +20,8 @@ public:
 
     CTraceView& TraceView() { return m_traceView; }
 
-    /// Empty when no one handles id, else its enabling rule along the route.
-    std::optional<bool> CommandEnabled(int id) const;
+    /// NotMine when no one handles id, else its enabling rule along the route.
+    CommandState CommandEnabled(int id) const;
     /// Whether id is handled and enabled now; a command without a handler is disabled.
     bool IsCommandEnabled(int id) const;
     /// Runs command id from the menu or an accelerator: checked against its

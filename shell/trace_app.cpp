@@ -40,11 +40,11 @@ bool CTraceApp::InitInstance(const QString& startFile)
     return true;
 }
 
-std::optional<bool> CTraceApp::CommandEnabled(int id) const
+CommandState CTraceApp::CommandEnabled(int id) const
 {
     if (id == ID_APP_ABOUT || id == ID_APP_EXIT)
-        return true;
-    return std::nullopt;
+        return CommandState::Enabled;
+    return CommandState::NotMine;
 }
 
 bool CTraceApp::RouteCommand(int id)

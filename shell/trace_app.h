@@ -1,10 +1,11 @@
 #pragma once
 
+#include "shell/command_state.h"
+
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class CMainFrame;
 class CPrompts;
@@ -25,7 +26,7 @@ public:
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
 
     // The last step of command routing.
-    std::optional<bool> CommandEnabled(int id) const;
+    CommandState CommandEnabled(int id) const;
     bool RouteCommand(int id);
 
     void OnAppAbout();

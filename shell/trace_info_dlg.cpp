@@ -2,6 +2,7 @@
 
 #include "core/number_format.h"
 #include "core/trace_data.h"
+#include "core/trace_summary.h"
 #include "ui_trace_info_dlg.h"
 
 #include <QFontMetrics>
@@ -30,18 +31,15 @@ CTraceInfoDlg::~CTraceInfoDlg() = default;
 
 void CTraceInfoDlg::FillFrom(const CTraceData& data, const QString& tracePath)
 {
+    // The header record the data set holds, also after a text open, which
+    // reads none.
+    const TraceSummary summary = SummarizeTrace(data, FirmwareSource::HeaderRecord);
     m_strTracePath = tracePath;
-    m_strFwVersion = QString::fromStdWString(FirmwareVersion(data.m_hdr));
-    m_strNofStim = QString::fromStdWString(FormatDecimal(data.m_traceHeader.m_uNofStimPoints));
-    m_strNofResp = QString::fromStdWString(FormatDecimal(data.m_traceHeader.m_uNofRespPoints));
-    // The range comes from the values themselves; the header's count may differ.
-    if (data.m_aStimulus.empty()) {
-        m_strStimFirst = QStringLiteral("???");
-        m_strStimLast = QStringLiteral("???");
-    } else {
-        m_strStimFirst = QString::fromStdWString(FormatStimulus(data.m_aStimulus.front()));
-        m_strStimLast = QString::fromStdWString(FormatStimulus(data.m_aStimulus.back()));
-    }
+    m_strFwVersion = QString::fromStdWString(summary.firmwareVersion);
+    m_strNofStim = QString::fromStdWString(FormatDecimal(summary.stimulusCount));
+    m_strNofResp = QString::fromStdWString(FormatDecimal(summary.responseCount));
+    m_strStimFirst = QString::fromStdWString(summary.stimulusFirst);
+    m_strStimLast = QString::fromStdWString(summary.stimulusLast);
 }
 
 void CTraceInfoDlg::OnInitDialog()

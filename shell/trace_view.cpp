@@ -1,8 +1,10 @@
 #include "shell/trace_view.h"
 
+#include "core/data_set_keeper.h"
 #include "core/derived_names.h"
+#include "core/failure_text.h"
 #include "core/file_kind.h"
-#include "core/file_layer.h"
+#include "core/trace_file.h"
 #include "res/resource_ids.h"
 #include "shell/prompts.h"
 #include "shell/trace_info_dlg.h"
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -21,101 +24,12 @@ namespace {
 
 constexpr std::wstring_view kCrLf = L"\r\n";
 
-/// Keeps the data set of the shown trace across the converter call of an
-/// Open. When the converter failed before it replaced the lines, or threw, the
-/// control goes on showing the previous lines; the whole previous data set
-/// comes back with them (all but the error text), so that the lines shown and
-/// the header bytes they are saved with always belong together. During the
-/// call a marker that no converter produces (its lines end in CR LF) stands in
-/// for the lines and tells whether they were replaced.
-///
-/// The previous vectors are moved aside, not copied: an Open of the largest
-/// trace would otherwise copy all its lines for nothing. Each converter
-/// empties the vectors before it fills them, so it finds what it would find
-/// without the keeper. The fixed header record and the point counts stay in
-/// place (a text open reads no header record and shows the one it finds)
-/// and are copied for the way back. Every field of CTraceData is one of these
-/// or the error text, which the converter owns.
-class DataSetKeeper {
-public:
-    explicit DataSetKeeper(CTraceData& data)
-        : m_data(data),
-          m_headerBytes(std::move(data.m_aHeaderBytes)),
-          m_hdr(data.m_hdr),
-          m_traceHeader(data.m_traceHeader),
-          m_stimulus(std::move(data.m_aStimulus)),
-          m_response(std::move(data.m_aResponse)),
-          m_lines(std::move(data.m_astrLines))
-    {
-        m_data.m_astrLines.assign(1, Marker());
-    }
-    ~DataSetKeeper()
-    {
-        if (!m_settled)
-            Restore();
-    }
-    DataSetKeeper(const DataSetKeeper&) = delete;
-    DataSetKeeper& operator=(const DataSetKeeper&) = delete;
+constexpr char32_t kLastCodePoint = 0x10FFFF;
 
-    /// After the converter returned: true when it replaced the lines, which
-    /// then stay with everything it read; false when the previous data set is back.
-    bool Settle()
-    {
-        m_settled = true;
-        const bool replaced = !(m_data.m_astrLines.size() == 1 && m_data.m_astrLines.front() == Marker());
-        if (!replaced)
-            Restore();
-        return replaced;
-    }
-
-private:
-    static std::wstring Marker() { return std::wstring(L"\0lines not replaced", 19); }
-
-    // Moves and plain copies only: nothing here can throw, also while an
-    // exception from the converter passes through.
-    void Restore() noexcept
-    {
-        m_data.m_aHeaderBytes = std::move(m_headerBytes);
-        m_data.m_hdr = m_hdr;
-        m_data.m_traceHeader = m_traceHeader;
-        m_data.m_aStimulus = std::move(m_stimulus);
-        m_data.m_aResponse = std::move(m_response);
-        m_data.m_astrLines = std::move(m_lines);
-    }
-
-    CTraceData& m_data;
-    std::vector<std::uint8_t> m_headerBytes;
-    versionIndependentQelHdr m_hdr;
-    memTraceHeader m_traceHeader;
-    std::vector<double> m_stimulus;
-    std::vector<complexFloat> m_response;
-    std::vector<std::wstring> m_lines;
-    bool m_settled = false;
-};
-
-std::wstring JoinLines(const std::vector<std::wstring>& lines)
+/// A code point beyond the 16-bit plane: two UTF-16 units.
+bool IsSupplementary(char32_t code)
 {
-    std::size_t length = 0;
-    for (const std::wstring& line : lines)
-        length += line.size();
-    std::wstring joined;
-    joined.reserve(length);
-    for (const std::wstring& line : lines)
-        joined += line;
-    return joined;
-}
-
-/// Whether the wide text made of lines starts with a byte-order mark, in
-/// either byte order, as Qt's UTF-32 reader recognizes one.
-bool StartsWithByteOrderMark(const std::vector<std::wstring>& lines)
-{
-    for (const std::wstring& line : lines) {
-        if (line.empty())
-            continue;
-        const auto code = static_cast<char32_t>(line.front());
-        return code == 0xFEFF || code == 0xFFFE0000;
-    }
-    return false;
+    return code >= 0x10000 && code <= kLastCodePoint;
 }
 
 } // namespace
@@ -161,12 +75,12 @@ const CTraceView::CommandEntry* CTraceView::FindCommand(int id)
     return nullptr;
 }
 
-std::optional<bool> CTraceView::CommandEnabled(int id) const
+CommandState CTraceView::CommandEnabled(int id) const
 {
     const CommandEntry* entry = FindCommand(id);
     if (entry == nullptr)
-        return std::nullopt;
-    return entry->isEnabled == nullptr || (this->*entry->isEnabled)();
+        return CommandState::NotMine;
+    return StateOf(entry->isEnabled == nullptr || (this->*entry->isEnabled)());
 }
 
 bool CTraceView::RouteCommand(int id)
@@ -186,12 +100,8 @@ bool CTraceView::RunGuarded(const std::function<void()>& step)
     try {
         step();
         return true;
-    } catch (const qel::FileError& error) {
-        text = QString::fromStdWString(error.message());
-    } catch (const std::bad_alloc&) {
-        text = QStringLiteral("Out of memory.");
     } catch (const std::exception& error) {
-        text = QString::fromLocal8Bit(error.what());
+        text = QString::fromStdWString(FailureText(error));
     }
     m_prompts.ShowCritical(this, text);
     return false;
@@ -300,8 +210,8 @@ FileDialogRequest CTraceView::SaveAsDialogRequest()
 
 void CTraceView::ShowErrorBox(std::wstring_view text)
 {
-    m_prompts.ShowError(this, text.empty() ? QStringLiteral("unknown error !")
-                                           : QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())));
+    const std::wstring_view shown = MessageOrUnknown(text);
+    m_prompts.ShowError(this, QString::fromWCharArray(shown.data(), static_cast<qsizetype>(shown.size())));
 }
 
 void CTraceView::SetTitlePath()
@@ -346,29 +256,19 @@ void CTraceView::OpenFile(const QString& path)
     m_bLinesFromFile = false;
     SetTitlePath();
 
-    bool failed = true;
-    std::wstring_view error; // the refusal; a converter leaves its own text
-    switch (FileKindOf(fullPath)) {
-    case FileKind::Text: {
-        m_bSourceIsText = true;
+    // A refused extension keeps what the previous trace came from.
+    const FileKind kind = FileKindOf(fullPath);
+    if (kind != FileKind::Refused)
+        m_bSourceIsText = kind == FileKind::Text;
+    TraceOpenResult result;
+    {
         DataSetKeeper keeper(m_traceData);
-        failed = m_toMemTrace.OpenText(fullPath, 1, false);
-        m_bLinesFromFile = keeper.Settle();
-        break;
+        result = OpenTraceFile(fullPath, m_traceData);
+        keeper.Settle(result.linesReplaced);
     }
-    case FileKind::MemTrace: {
-        m_bSourceIsText = false;
-        DataSetKeeper keeper(m_traceData);
-        failed = m_toText.OpenMemTrace(fullPath, false);
-        m_bLinesFromFile = keeper.Settle();
-        break;
-    }
-    case FileKind::Refused:
-        error = kNoAppropriateFileType;
-        break;
-    }
-    if (failed)
-        ShowErrorBox(error.empty() ? std::wstring_view(m_traceData.m_strError) : error);
+    m_bLinesFromFile = result.linesReplaced;
+    if (!result.opened)
+        ShowErrorBox(m_traceData.m_strError);
 
     // Whatever the outcome, the view shows what the data set holds now.
     const QString text = TextOfLines(m_traceData.m_astrLines);
@@ -381,38 +281,41 @@ void CTraceView::OpenFile(const QString& path)
 
 QString CTraceView::TextOfLines(const std::vector<std::wstring>& lines)
 {
-    // Qt reads a wide text as UTF-32 and consumes a byte-order mark at its very
-    // start, which may also change how the rest reads. No converter makes such
-    // a text; it takes Qt's own way, so that the result is Qt's in every case.
-    if (StartsWithByteOrderMark(lines))
-        return QString::fromStdWString(JoinLines(lines));
-
-    // A value from 0x10000 up takes two UTF-16 units, computed as Qt computes
-    // them (a value that is no code point too). Converters produce none.
+    // The converters make 8-bit characters only, each one UTF-16 unit: the
+    // text is built in one piece, without joining the lines first. A code
+    // point from 0x10000 up takes a surrogate pair; a value past the last code
+    // point becomes the replacement character.
     std::size_t units = 0;
-    std::size_t pairs = 0;
+    char32_t highest = 0;
     for (const std::wstring& line : lines) {
         units += line.size();
         for (const wchar_t c : line)
-            pairs += QChar::requiresSurrogates(static_cast<char32_t>(c)) ? 1 : 0;
+            highest = std::max(highest, static_cast<char32_t>(c));
+    }
+    const bool allBelow0x10000 = highest < 0x10000;
+    std::size_t pairs = 0;
+    if (!allBelow0x10000) {
+        for (const std::wstring& line : lines)
+            for (const wchar_t c : line)
+                pairs += IsSupplementary(static_cast<char32_t>(c)) ? 1 : 0;
     }
     if (units == 0)
         return {};
     QString text(static_cast<qsizetype>(units + pairs), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (const std::wstring& line : lines) {
-        if (pairs == 0) {
+        if (allBelow0x10000) {
             for (const wchar_t c : line)
                 *out++ = static_cast<char16_t>(c);
             continue;
         }
         for (const wchar_t c : line) {
             const auto code = static_cast<char32_t>(c);
-            if (QChar::requiresSurrogates(code)) {
+            if (IsSupplementary(code)) {
                 *out++ = QChar::highSurrogate(code);
                 *out++ = QChar::lowSurrogate(code);
             } else {
-                *out++ = static_cast<char16_t>(code);
+                *out++ = code > kLastCodePoint ? char16_t{QChar::ReplacementCharacter} : static_cast<char16_t>(code);
             }
         }
     }

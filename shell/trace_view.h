@@ -2,6 +2,7 @@
 
 #include "core/converters.h"
 #include "core/trace_data.h"
+#include "shell/command_state.h"
 #include "shell/prompts.h"
 #include "shell/trace_edit.h"
 
@@ -9,7 +10,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +30,8 @@ public:
     ~CTraceView() override;
 
     // Command routing: the frame offers every command to the view first.
-    /// Empty when id is none of the view's commands, else its enabling rule.
-    std::optional<bool> CommandEnabled(int id) const;
+    /// NotMine when id is none of the view's commands, else its enabling rule.
+    CommandState CommandEnabled(int id) const;
     /// Runs the view's command id inside the command boundary; false when id
     /// is none of the view's commands.
     bool RouteCommand(int id);

@@ -25,6 +25,7 @@
 using test::ShellHarness;
 using Lines = std::vector<std::wstring>;
 Q_DECLARE_METATYPE(Lines)
+Q_DECLARE_METATYPE(std::u16string)
 
 class TestTraceView : public QObject {
     Q_OBJECT
@@ -274,6 +275,7 @@ void TestTraceView::titleRules()
 void TestTraceView::textOfLines_data()
 {
     QTest::addColumn<Lines>("lines");
+    QTest::addColumn<std::u16string>("units");
 
     auto wide = [](std::initializer_list<char32_t> codes) {
         std::wstring line;
@@ -281,33 +283,34 @@ void TestTraceView::textOfLines_data()
             line.push_back(static_cast<wchar_t>(code));
         return line;
     };
-    QTest::newRow("no lines") << Lines{};
-    QTest::newRow("empty lines") << Lines{L"", L""};
-    QTest::newRow("trace lines") << Lines{L"# DataVersStimFactor = 1\r\n", L"1.0e9; 2; 3\r\n"};
-    QTest::newRow("8-bit characters and a NUL") << Lines{wide({0x80, 0xA0, 0xFF}), std::wstring(L"a\0b\r\n", 5)};
+    using namespace std::string_literals;
+    QTest::newRow("no lines") << Lines{} << u""s;
+    QTest::newRow("empty lines") << Lines{L"", L""} << u""s;
+    QTest::newRow("trace lines") << Lines{L"# DataVersStimFactor = 1\r\n", L"1.0e9; 2; 3\r\n"}
+                                 << u"# DataVersStimFactor = 1\r\n1.0e9; 2; 3\r\n"s;
+    QTest::newRow("8-bit characters and a NUL") << Lines{wide({0x80, 0xA0, 0xFF}), std::wstring(L"a\0b\r\n", 5)}
+                                                << u"\u0080\u00A0\u00FFa\0b\r\n"s;
     QTest::newRow("above 0xFFFF: surrogate pairs")
-        << Lines{wide({'A', 0x1F600, 'B'}), wide({0x10000}), wide({0x10FFFF, '\r', '\n'})};
+        << Lines{wide({'A', 0x1F600, 'B'}), wide({0x10000}), wide({0x10FFFF, '\r', '\n'})}
+        << u"A\xD83D\xDE00" u"B\xD800\xDC00\xDBFF\xDFFF\r\n"s;
     QTest::newRow("surrogate values, paired across lines and lone")
-        << Lines{wide({'x', 0xD83D}), wide({0xDE00}), wide({0xDC00, 'y', 0xD800})};
+        << Lines{wide({'x', 0xD83D}), wide({0xDE00}), wide({0xDC00, 'y', 0xD800})}
+        << u"x\xD83D\xDE00\xDC00y\xD800"s;
     QTest::newRow("values that are no code point")
-        << Lines{wide({'a', 0x110000, 'b'}), wide({0x7FFFFFFF}), wide({0x80000000, 0xFFFFFFFF})};
-    QTest::newRow("byte-order mark at the start") << Lines{L"", wide({0xFEFF, 'a', 0xFEFF}), L"b"};
-    QTest::newRow("swapped byte-order mark at the start") << Lines{wide({0xFFFE0000}), L"ab", wide({0x1F600})};
-    QTest::newRow("byte-order marks further in") << Lines{L"a", wide({0xFEFF}), wide({0xFFFE0000, 0xFFFE})};
+        << Lines{wide({'a', 0x110000, 'b'}), wide({0x7FFFFFFF}), wide({0x80000000, 0xFFFFFFFF})}
+        << u"a\uFFFD" u"b\uFFFD\uFFFD\uFFFD"s;
+    QTest::newRow("byte-order marks are characters")
+        << Lines{L"", wide({0xFEFF, 'a', 0xFFFE}), L"b"} << u"\uFEFF" u"a\uFFFE" u"b"s;
 }
 
 void TestTraceView::textOfLines()
 {
     QFETCH(Lines, lines);
+    QFETCH(std::u16string, units);
 
-    // The text shown is Qt's own reading of the lines joined, unit for unit.
-    std::wstring joined;
-    for (const std::wstring& line : lines)
-        joined += line;
-    auto units = [](const QString& text) {
-        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2).toHex(' ');
-    };
-    QCOMPARE(units(CTraceView::TextOfLines(lines)), units(QString::fromStdWString(joined)));
+    const QString text = CTraceView::TextOfLines(lines);
+    QCOMPARE(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())),
+             units);
 }
 
 void TestTraceView::collectEditLines_data()

@@ -2,31 +2,25 @@
 
 #include "core/converters.h"
 #include "core/derived_names.h"
+#include "core/failure_text.h"
 #include "core/file_kind.h"
 #include "core/file_layer.h"
 #include "core/messages.h"
-#include "core/number_format.h"
+#include "core/path_parts.h"
 #include "core/text_encoding.h"
+#include "core/trace_factor.h"
+#include "core/trace_file.h"
+#include "core/trace_summary.h"
 #include "tools/convert/trace_export.h"
 #include "tools/convert/trace_info.h"
-#include "tools/convert/trace_source.h"
 
 #include <exception>
 #include <filesystem>
-#include <new>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 namespace {
-
-/// What the window shows for a failure that left no message.
-constexpr std::wstring_view kUnknownError = L"unknown error !";
-
-std::wstring_view ErrorText(const CTraceData& data)
-{
-    return data.m_strError.empty() ? kUnknownError : std::wstring_view(data.m_strError);
-}
 
 /// Runs the work on one file. The work reports its own failures and returns
 /// true on failure; the core's exceptions (a file system failure in the middle
@@ -37,12 +31,8 @@ bool RunOnFile(CConsole& console, const std::wstring& path, Work&& work)
 {
     try {
         return work();
-    } catch (const qel::FileError& error) {
-        console.Error(path, error.message());
-    } catch (const std::bad_alloc&) {
-        console.Error(path, L"out of memory");
     } catch (const std::exception& error) {
-        console.Error(path, PathBytesToWide(error.what()));
+        console.Error(path, FailureText(error));
     }
     return true;
 }
@@ -78,19 +68,15 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
 /// short-file message of a text file that still parsed is a warning.
 bool OpenForReading(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
 {
-    if (OpenTraceFile(path, data, kind)) {
-        console.Error(path, ErrorText(data));
+    const TraceOpenResult result = OpenTraceFile(path, data);
+    kind = result.kind;
+    if (!result.opened) {
+        console.Error(path, MessageOrUnknown(data.m_strError));
         return true;
     }
     if (!data.m_strError.empty())
         console.Warning(path, data.m_strError);
     return false;
-}
-
-/// The file name without its folder, as the window's title shows it.
-std::wstring FileNameOf(const std::wstring& path)
-{
-    return path.substr(path.rfind(L'/') + 1);  // npos + 1 == 0: all of it
 }
 
 bool IsSameFile(const std::wstring& a, const std::wstring& b)
@@ -112,7 +98,7 @@ int RunToText(CConsole& console, const std::vector<std::wstring>& files)
         }
         CTraceData data;
         if (CMemTraceToText(&data).OpenMemTrace(path, true)) {
-            console.Error(path, ErrorText(data));
+            console.Error(path, MessageOrUnknown(data.m_strError));
             return true;
         }
         const std::wstring textName = TextNameOfMemTrace(path);
@@ -132,7 +118,7 @@ int RunToTrace(CConsole& console, const std::vector<std::wstring>& files, std::u
         }
         CTraceData data;
         if (CTextToMemTrace(&data).OpenText(path, traceNumber, true)) {
-            console.Error(path, ErrorText(data));
+            console.Error(path, MessageOrUnknown(data.m_strError));
             return true;
         }
         if (!data.m_strError.empty())
@@ -193,11 +179,9 @@ int RunExport(CConsole& console, const std::wstring& file, ExportFormat format, 
         FileKind kind;
         if (OpenForReading(console, path, data, kind))
             return true;
-        const int factor = TraceFactor(data);
+        const int factor = ValuesPerStimulus(data.m_aStimulus.size(), data.m_aResponse.size());
         if (factor == 0) {
-            const std::size_t stimulusCount = data.m_aStimulus.size();
-            const long long ratio = stimulusCount == 0 ? 0 : static_cast<long long>(data.m_aResponse.size() / stimulusCount);
-            console.Error(path, InvalidDataMessage(NamedValue(L"dataVersStimFactor", ratio)));
+            console.Error(path, NoFactorMessage(data.m_aStimulus.size(), data.m_aResponse.size()));
             return true;
         }
         if (format == ExportFormat::Touchstone && factor != 1) {
@@ -205,7 +189,8 @@ int RunExport(CConsole& console, const std::wstring& file, ExportFormat format, 
             return true;
         }
         const std::wstring text = format == ExportFormat::Touchstone
-                                      ? TouchstoneText(data, FileNameOf(path), TraceFirmwareVersion(kind, data),
+                                      ? TouchstoneText(data, std::wstring(FileNamePart(path)),
+                                                       SummarizeTrace(data, FirmwareSourceOf(kind)).firmwareVersion,
                                                        referenceImpedance)
                                       : CsvText(data);
         if (output.empty()) {

@@ -1,7 +1,7 @@
 #include "tools/convert/trace_export.h"
 
 #include "core/number_format.h"
-#include "tools/convert/trace_source.h"
+#include "core/trace_factor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +58,7 @@ std::wstring TouchstoneText(const CTraceData& data, const std::wstring& sourceNa
 std::wstring CsvText(const CTraceData& data)
 {
     std::wstring text = L"frequency_hz,value,real,imag,magnitude_db,phase_deg\n";
-    const int factor = TraceFactor(data);
+    const int factor = ValuesPerStimulus(data.m_aStimulus.size(), data.m_aResponse.size());
     if (factor == 0)
         return text;
     for (std::size_t i = 0; i < data.m_aResponse.size(); ++i) {

@@ -1,11 +1,8 @@
 #include "tools/convert/trace_info.h"
 
 #include "core/number_format.h"
-#include "tools/convert/trace_source.h"
 
 namespace {
-
-constexpr std::wstring_view kNoStimulus = L"???";
 
 void AppendHex4(std::wstring& out, unsigned value)
 {
@@ -19,23 +16,14 @@ void AppendHex4(std::wstring& out, unsigned value)
 
 TraceInfo CollectTraceInfo(const std::wstring& path, FileKind kind, const CTraceData& data)
 {
-    TraceInfo info;
-    info.path = path;
-    info.firmwareVersion = TraceFirmwareVersion(kind, data);
-    info.stimulusCount = data.m_traceHeader.m_uNofStimPoints;
-    info.responseCount = data.m_traceHeader.m_uNofRespPoints;
-    info.hasStimulus = !data.m_aStimulus.empty();
-    info.stimulusFirst = info.hasStimulus ? FormatStimulus(data.m_aStimulus.front()) : std::wstring(kNoStimulus);
-    info.stimulusLast = info.hasStimulus ? FormatStimulus(data.m_aStimulus.back()) : std::wstring(kNoStimulus);
-    info.factor = TraceFactor(data);
-    info.headerLength = data.m_aHeaderBytes.size();
-    return info;
+    return {path, SummarizeTrace(data, FirmwareSourceOf(kind))};
 }
 
-std::wstring TraceInfoText(const TraceInfo& info)
+std::wstring TraceInfoText(const TraceInfo& traceInfo)
 {
+    const TraceSummary& info = traceInfo.summary;
     // The labels of the trace information dialog, then the two additions.
-    std::wstring text = info.path + L"\n";
+    std::wstring text = traceInfo.path + L"\n";
     text += L"  Firmware Version:           " + info.firmwareVersion + L"\n";
     text += L"  Number of stimulus values:  " + FormatDecimal(info.stimulusCount) + L"\n";
     text += L"  Number of response values:  " + FormatDecimal(info.responseCount) + L"\n";
@@ -52,9 +40,9 @@ std::wstring TraceInfoJson(const std::vector<TraceInfo>& infos)
         return L"[]\n";
     std::wstring json = L"[\n";
     for (std::size_t i = 0; i < infos.size(); ++i) {
-        const TraceInfo& info = infos[i];
+        const TraceSummary& info = infos[i].summary;
         json += L"  {\n";
-        json += L"    \"path\": " + JsonString(info.path) + L",\n";
+        json += L"    \"path\": " + JsonString(infos[i].path) + L",\n";
         json += L"    \"firmware_version\": " + JsonString(info.firmwareVersion) + L",\n";
         json += L"    \"stimulus_count\": " + FormatDecimal(info.stimulusCount) + L",\n";
         json += L"    \"response_count\": " + FormatDecimal(info.responseCount) + L",\n";

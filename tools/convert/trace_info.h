@@ -2,6 +2,7 @@
 
 #include "core/file_kind.h"
 #include "core/trace_data.h"
+#include "core/trace_summary.h"
 
 #include <cstddef>
 #include <string>
@@ -11,15 +12,8 @@
 /// What the info command tells about one opened trace: the trace information
 /// dialog's fields, plus the factor and the instrument header's length.
 struct TraceInfo {
-    std::wstring path;            // as given on the command line
-    std::wstring firmwareVersion;
-    int stimulusCount = 0;        // m_uNofStimPoints
-    int responseCount = 0;        // m_uNofRespPoints
-    bool hasStimulus = false;     // false: the range shows "???"
-    std::wstring stimulusFirst;   // "%12.9e"
-    std::wstring stimulusLast;
-    int factor = 0;
-    std::size_t headerLength = 0;
+    std::wstring path;  // as given on the command line
+    TraceSummary summary;
 };
 
 TraceInfo CollectTraceInfo(const std::wstring& path, FileKind kind, const CTraceData& data);
