@@ -99,3 +99,52 @@ std::wstring Windows1252ToWide(std::string_view text)
     }
     return out;
 }
+
+namespace {
+
+/// The terminal-controlling code a character stands for, or -1: C0, DEL, C1,
+/// and a raw byte 0x80..0x9F of a name that is not UTF-8.
+int ControlCode(wchar_t wc)
+{
+    const auto c = static_cast<char32_t>(wc);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return static_cast<int>(c);
+    if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0x9F)
+        return static_cast<int>(c - kEscapeBase);
+    return -1;
+}
+
+} // namespace
+
+std::wstring EscapeControlCharacters(std::wstring_view text)
+{
+    bool any = false;
+    for (const wchar_t c : text)
+        any = any || ControlCode(c) >= 0;
+    if (!any)
+        return std::wstring(text);
+
+    std::wstring out;
+    out.reserve(text.size() + 16);
+    for (const wchar_t c : text) {
+        const int code = ControlCode(c);
+        if (c == L'\\') {
+            out += L"\\\\";
+            continue;
+        }
+        if (code < 0) {
+            out += c;
+            continue;
+        }
+        static constexpr std::wstring_view kNamed = L"abtnvfr";  // codes 7 to 13
+        out += L'\\';
+        if (code >= 7 && code <= 13) {
+            out += kNamed[static_cast<std::size_t>(code - 7)];
+        } else {
+            out += static_cast<wchar_t>(L'0' + ((code >> 6) & 7));
+            out += static_cast<wchar_t>(L'0' + ((code >> 3) & 7));
+            out += static_cast<wchar_t>(L'0' + (code & 7));
+        }
+    }
+    return out;
+}

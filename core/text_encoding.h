@@ -21,3 +21,10 @@ std::wstring Windows1252ToWide(std::string_view text);
 
 /// A wide string as UTF-8 for messages on a terminal (same escape rule as paths).
 inline std::string WideToUtf8(std::wstring_view text) { return WideToPathBytes(text); }
+
+/// A text for a terminal line or a message box: when it holds control
+/// characters (C0, DEL, C1, and the stand-ins of raw bytes 0x80..0x9F), each
+/// is written as an escape, as `ls -b` shows names ("\r", "\033"), and every
+/// backslash is doubled so that the escapes stay readable; any other text is
+/// returned as it is.
+std::wstring EscapeControlCharacters(std::wstring_view text);

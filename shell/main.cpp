@@ -4,8 +4,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+    // Past a file-size limit a write fails with EFBIG and the save shows its
+    // box, instead of the program dying with the user's edits.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QApplication application(argc, argv);
 
     QCommandLineParser parser;

@@ -4,6 +4,7 @@
 #include "core/derived_names.h"
 #include "core/failure_text.h"
 #include "core/file_kind.h"
+#include "core/text_encoding.h"
 #include "core/trace_file.h"
 #include "res/resource_ids.h"
 #include "shell/prompts.h"
@@ -101,7 +102,7 @@ bool CTraceView::RunGuarded(const std::function<void()>& step)
         step();
         return true;
     } catch (const std::exception& error) {
-        text = QString::fromStdWString(FailureText(error));
+        text = QString::fromStdWString(EscapeControlCharacters(FailureText(error)));
     }
     m_prompts.ShowCritical(this, text);
     return false;
@@ -210,8 +211,7 @@ FileDialogRequest CTraceView::SaveAsDialogRequest()
 
 void CTraceView::ShowErrorBox(std::wstring_view text)
 {
-    const std::wstring_view shown = MessageOrUnknown(text);
-    m_prompts.ShowError(this, QString::fromWCharArray(shown.data(), static_cast<qsizetype>(shown.size())));
+    m_prompts.ShowError(this, QString::fromStdWString(EscapeControlCharacters(MessageOrUnknown(text))));
 }
 
 void CTraceView::SetTitlePath()

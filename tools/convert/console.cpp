@@ -70,7 +70,7 @@ void CConsole::Progress(std::size_t index, std::size_t count, std::wstring_view 
     WipeProgress();
     std::wstring line = L"[" + FormatDecimal(static_cast<long long>(index)) + L"/" +
                         FormatDecimal(static_cast<long long>(count)) + L"] ";
-    line += path;
+    line += EscapeControlCharacters(path);
     std::fflush(stdout);
     WriteBytes(stderr, WideToUtf8(line));
     std::fflush(stderr);
@@ -106,7 +106,9 @@ void CConsole::WipeProgress()
 
 void CConsole::WriteLine(std::FILE* stream, std::wstring_view line)
 {
-    std::string bytes = WideToUtf8(line);
+    // A line names files: a control character in a name must not reach the
+    // terminal as one.
+    std::string bytes = WideToUtf8(EscapeControlCharacters(line));
     bytes += '\n';
     WriteBytes(stream, bytes);
 }

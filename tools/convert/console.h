@@ -7,7 +7,8 @@
 
 /// Where the command line's output goes: data and notes on stdout; warnings,
 /// errors and the progress of a batch on stderr. Every text is wide and leaves
-/// as UTF-8; a progress line is wiped before anything else is written.
+/// as UTF-8; a progress line is wiped before anything else is written. Notes,
+/// warnings, errors and progress show control characters escaped.
 class CConsole {
 public:
     explicit CConsole(bool quiet);

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <csignal>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ std::vector<std::wstring> WidePaths(const std::vector<std::string>& arguments)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG and the file's save
+    // fails like any other, instead of the process dying mid-batch.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     CLI::App app{"Converts the memory-trace files (.mt1 to .mt8) of a vector network analyser\n"
                  "to text and back, shows their text form and trace information, and exports\n"
                  "them as Touchstone or CSV. A text file always travels with its header side\n"

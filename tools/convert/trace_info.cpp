@@ -1,6 +1,7 @@
 #include "tools/convert/trace_info.h"
 
 #include "core/number_format.h"
+#include "core/text_encoding.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::wstring TraceInfoText(const TraceInfo& traceInfo)
 {
     const TraceSummary& info = traceInfo.summary;
     // The labels of the trace information dialog, then the two additions.
-    std::wstring text = traceInfo.path + L"\n";
+    std::wstring text = EscapeControlCharacters(traceInfo.path) + L"\n";
     text += L"  Firmware Version:           " + info.firmwareVersion + L"\n";
     text += L"  Number of stimulus values:  " + FormatDecimal(info.stimulusCount) + L"\n";
     text += L"  Number of response values:  " + FormatDecimal(info.responseCount) + L"\n";
