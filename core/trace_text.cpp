@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,11 +41,12 @@ std::string_view TrimLine(std::string_view line)
 /// An ISO 8859-1 line as a wide line with CR LF: each byte one character.
 std::wstring WidenLine(std::string_view line)
 {
-    std::wstring wide;
-    wide.reserve(line.size() + kLineEnd.size());
+    // Sized first, so that the copy is a plain loop the compiler vectorises.
+    std::wstring wide(line.size() + kLineEnd.size(), L'\0');
+    wchar_t* out = wide.data();
     for (char c : line)
-        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-    wide.append(kLineEnd);
+        *out++ = static_cast<wchar_t>(static_cast<unsigned char>(c));
+    kLineEnd.copy(out, kLineEnd.size());
     return wide;
 }
 
@@ -187,17 +189,17 @@ DataLinesRead ReadDataLines(const std::vector<std::wstring>& lines, const Factor
                             std::vector<double>& stimulus, std::vector<complexFloat>& response, std::wstring& error)
 {
     const auto factor = static_cast<std::size_t>(block.factor);
-    const std::size_t dataLineCount = lines.size() - block.end;
-    const std::size_t storable = std::min<std::size_t>(dataLineCount, kMaxDataLines);
+    const std::span<const std::wstring> dataLines(lines.data() + block.end, lines.size() - block.end);
+    const std::size_t storable = std::min<std::size_t>(dataLines.size(), kMaxDataLines);
     response.reserve(storable);
     stimulus.reserve((storable + factor - 1) / factor);
 
     DataLinesRead read;
     NarrowLine narrow;
-    for (std::size_t n = 1; n <= dataLineCount; ++n) {
+    for (std::size_t n = 1; n <= dataLines.size(); ++n) {
         // A frequency is read only where a stimulus value is stored.
         const bool frequencyWanted = stimulus.size() <= (n - 1) / factor;
-        const DataLine data = ReadDataLine(narrow.Of(lines[block.end + n - 1]), frequencyWanted);
+        const DataLine data = ReadDataLine(narrow.Of(dataLines[n - 1]), frequencyWanted);
         if (data.missing >= 0) {
             read.failed = true;
             // The line that gives the message is left out; a later one
