@@ -7,6 +7,26 @@
 #include "core/messages.h"
 #include "core/trace_text.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// qel::WriteWholeFile, leaving the message in error when the file cannot be
+/// created; true when it is written.
+[[nodiscard]] bool WriteWholeFileOrLeaveMessage(const std::wstring& path, const void* data, std::size_t count,
+                                                std::wstring& error)
+{
+    if (qel::WriteWholeFile(path, data, count))
+        return true;
+    error = FileOpenFailedMessage(path);
+    return false;
+}
+
+} // namespace
+
 CMemTraceToText::CMemTraceToText(CTraceData* pTraceData)
     : m_pTraceData(pTraceData)
 {
@@ -48,25 +68,11 @@ bool CMemTraceToText::SaveAsText(const std::wstring& path, const std::vector<std
     error.clear();
 
     // The side file goes first and stays even when the text file then fails.
-    const std::wstring sideFile = SideFileName(path);
-    qel::AtomicFileWriter side;
-    if (!side.Create(sideFile)) {
-        error = FileOpenFailedMessage(sideFile);
+    if (!WriteWholeFileOrLeaveMessage(SideFileName(path), headerBytes.data(), headerBytes.size(), error))
         return true;
-    }
-    side.Write(headerBytes.data(), headerBytes.size());
-    side.Commit();
-
-    qel::AtomicFileWriter text;
-    if (!text.Create(path)) {
-        error = FileOpenFailedMessage(path);
-        return true;
-    }
     std::vector<std::uint8_t> image;
     BuildTextFileImage(lines, image);
-    text.Write(image.data(), image.size());
-    text.Commit();
-    return false;
+    return !WriteWholeFileOrLeaveMessage(path, image.data(), image.size(), error);
 }
 
 CTextToMemTrace::CTextToMemTrace(CTraceData* pTraceData)

@@ -115,6 +115,117 @@ bool SkipWhiteSpaceAndSign(std::basic_string_view<Char> text, std::size_t& posit
     return false;
 }
 
+/// Where the parts of a decimal number lie in a text: digits with an optional
+/// point, then an optional exponent.
+struct NumberSpan {
+    std::size_t mantissaBegin = 0;
+    std::size_t mantissaEnd = 0;
+    std::size_t integerDigits = 0;
+    std::size_t fractionDigits = 0;
+    std::size_t exponentDigitsBegin = 0;  // at end when there is no exponent
+    std::size_t end = 0;                  // after the exponent's digits, or the mantissa
+    bool exponentNegative = false;
+};
+
+/// The character at k, or 0 past the end of text.
+template <typename Char>
+std::uint32_t CodeAt(std::basic_string_view<Char> text, std::size_t k)
+{
+    return k < text.size() ? Code(text[k]) : 0u;
+}
+
+/// Scans the digits and the point of a number from position on.
+template <typename Char>
+NumberSpan ScanMantissa(std::basic_string_view<Char> text, std::size_t position)
+{
+    NumberSpan span;
+    std::size_t i = position;
+    span.mantissaBegin = i;
+    while (IsDigit(CodeAt(text, i))) {
+        ++i;
+        ++span.integerDigits;
+    }
+    if (CodeAt(text, i) == '.') {
+        ++i;
+        while (IsDigit(CodeAt(text, i))) {
+            ++i;
+            ++span.fractionDigits;
+        }
+    }
+    span.mantissaEnd = i;
+    span.exponentDigitsBegin = i;
+    span.end = i;
+    return span;
+}
+
+/// Scans the exponent after the mantissa: e, E, d or D, an optional sign and
+/// at least one digit; without a digit there is none ("1e" and "1e+" read 1).
+template <typename Char>
+void ScanExponent(std::basic_string_view<Char> text, NumberSpan& span)
+{
+    const std::uint32_t letter = LowerAscii(CodeAt(text, span.mantissaEnd));
+    if (letter != 'e' && letter != 'd')
+        return;
+    std::size_t j = span.mantissaEnd + 1;
+    bool negative = false;
+    if (CodeAt(text, j) == '+' || CodeAt(text, j) == '-') {
+        negative = CodeAt(text, j) == '-';
+        ++j;
+    }
+    const std::size_t digitsBegin = j;
+    while (IsDigit(CodeAt(text, j)))
+        ++j;
+    if (j > digitsBegin) {
+        span.exponentNegative = negative;
+        span.exponentDigitsBegin = digitsBegin;
+        span.end = j;
+    }
+}
+
+/// Converts the scanned number with std::from_chars, which takes neither "+"
+/// nor the letters d and D: the number is copied for it, d as e, into a stack
+/// buffer that serves all but absurdly long numbers.
+template <typename Char>
+std::errc ConvertScannedNumber(std::basic_string_view<Char> text, const NumberSpan& span, double& magnitude)
+{
+    const std::size_t length = span.end - span.mantissaBegin;
+    char stackBuffer[128];
+    std::string heapBuffer;
+    char* buffer = stackBuffer;
+    if (length > sizeof stackBuffer) {
+        heapBuffer.resize(length);
+        buffer = heapBuffer.data();
+    }
+    for (std::size_t k = 0; k < length; ++k) {
+        const std::uint32_t c = Code(text[span.mantissaBegin + k]);
+        buffer[k] = LowerAscii(c) == 'd' ? 'e' : static_cast<char>(c);
+    }
+    return std::from_chars(buffer, buffer + length, magnitude, std::chars_format::general).ec;
+}
+
+/// The magnitude of a number out of the double range: the nearest double is 0
+/// or infinite. Decided from the decimal magnitude, as the C library's reader
+/// reports them.
+template <typename Char>
+double OutOfRangeMagnitude(std::basic_string_view<Char> text, const NumberSpan& span)
+{
+    std::size_t leadingZeros = 0;
+    for (std::size_t k = span.mantissaBegin;
+         k < span.mantissaEnd && (CodeAt(text, k) == '0' || CodeAt(text, k) == '.'); ++k)
+        if (CodeAt(text, k) == '0')
+            ++leadingZeros;
+    const std::size_t exponentDigits = span.end - span.exponentDigitsBegin;
+    long long exponent = ReadExponentSaturated(text.substr(span.exponentDigitsBegin, exponentDigits));
+    if (span.exponentNegative)
+        exponent = -exponent;
+    const long long significantIntegerDigits = static_cast<long long>(span.integerDigits) -
+                                               static_cast<long long>(std::min(leadingZeros, span.integerDigits));
+    const long long decimalMagnitude = significantIntegerDigits > 0
+                                           ? significantIntegerDigits + exponent
+                                           : exponent - static_cast<long long>(leadingZeros - span.integerDigits);
+    return decimalMagnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
 /// The careful reader behind both ReadFloatingPoint overloads: every rule of
 /// the number syntax spelled out.
 template <typename Char>
@@ -127,78 +238,14 @@ double ReadFloatingPointCarefully(std::basic_string_view<Char> text)
     if (ReadNonFinite(text, i, negative, special))
         return special;
 
-    auto at = [&text](std::size_t k) { return k < text.size() ? Code(text[k]) : 0u; };
-    const std::size_t mantissaBegin = i;
-    std::size_t integerDigits = 0;
-    while (IsDigit(at(i))) {
-        ++i;
-        ++integerDigits;
-    }
-    std::size_t fractionDigits = 0;
-    if (at(i) == '.') {
-        ++i;
-        while (IsDigit(at(i))) {
-            ++i;
-            ++fractionDigits;
-        }
-    }
-    if (integerDigits == 0 && fractionDigits == 0)
+    NumberSpan span = ScanMantissa(text, i);
+    if (span.integerDigits == 0 && span.fractionDigits == 0)
         return 0.0;
-    const std::size_t mantissaEnd = i;
-
-    // An exponent counts only with at least one digit: "1e" and "1e+" read 1.
-    std::size_t exponentEnd = mantissaEnd;
-    std::size_t exponentDigitsBegin = mantissaEnd;
-    bool exponentNegative = false;
-    if (const std::uint32_t letter = LowerAscii(at(i)); letter == 'e' || letter == 'd') {
-        std::size_t j = i + 1;
-        if (at(j) == '+' || at(j) == '-') {
-            exponentNegative = at(j) == '-';
-            ++j;
-        }
-        const std::size_t digitsBegin = j;
-        while (IsDigit(at(j)))
-            ++j;
-        if (j > digitsBegin) {
-            exponentDigitsBegin = digitsBegin;
-            exponentEnd = j;
-        }
-    }
-
-    // Copy the number for std::from_chars, which takes neither "+" nor the
-    // letters d and D; a stack buffer serves all but absurdly long numbers.
-    const std::size_t length = exponentEnd - mantissaBegin;
-    char stackBuffer[128];
-    std::string heapBuffer;
-    char* buffer = stackBuffer;
-    if (length > sizeof stackBuffer) {
-        heapBuffer.resize(length);
-        buffer = heapBuffer.data();
-    }
-    for (std::size_t k = 0; k < length; ++k) {
-        const std::uint32_t c = Code(text[mantissaBegin + k]);
-        buffer[k] = LowerAscii(c) == 'd' ? 'e' : static_cast<char>(c);
-    }
+    ScanExponent(text, span);
 
     double magnitude = 0.0;
-    std::from_chars_result result = std::from_chars(buffer, buffer + length, magnitude, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Out of range means the nearest double is 0 or infinite: decide which
-        // from the decimal magnitude, as the C library's reader reports them.
-        std::size_t leadingZeros = 0;
-        for (std::size_t k = mantissaBegin; k < mantissaEnd && (at(k) == '0' || at(k) == '.'); ++k)
-            if (at(k) == '0')
-                ++leadingZeros;
-        long long exponent = ReadExponentSaturated(text.substr(exponentDigitsBegin, exponentEnd - exponentDigitsBegin));
-        if (exponentNegative)
-            exponent = -exponent;
-        const long long significantIntegerDigits =
-            static_cast<long long>(integerDigits) - static_cast<long long>(std::min(leadingZeros, integerDigits));
-        const long long decimalMagnitude = significantIntegerDigits > 0
-                                               ? significantIntegerDigits + exponent
-                                               : exponent - static_cast<long long>(leadingZeros - integerDigits);
-        magnitude = decimalMagnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    }
+    if (ConvertScannedNumber(text, span, magnitude) == std::errc::result_out_of_range)
+        magnitude = OutOfRangeMagnitude(text, span);
     return negative ? -magnitude : magnitude;
 }
 

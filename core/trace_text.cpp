@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,17 +42,214 @@ std::string_view TrimLine(std::string_view line)
 /// An ISO 8859-1 line as a wide line with CR LF: each byte one character.
 std::wstring WidenLine(std::string_view line)
 {
-    std::wstring wide;
-    wide.reserve(line.size() + kLineEnd.size());
+    // Sized first, so that the copy is a plain loop the compiler vectorises.
+    std::wstring wide(line.size() + kLineEnd.size(), L'\0');
+    wchar_t* out = wide.data();
     for (char c : line)
-        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-    wide.append(kLineEnd);
+        *out++ = static_cast<wchar_t>(static_cast<unsigned char>(c));
+    kLineEnd.copy(out, kLineEnd.size());
     return wide;
 }
 
 bool IsFactorLine(std::wstring_view line)
 {
     return line.find(L"DataVersStimFactor") != std::wstring_view::npos && line.find(L'=') != std::wstring_view::npos;
+}
+
+std::wstring TextTooLargeMessage()
+{
+    return InvalidDataMessage(L"file larger than " + FormatDecimal(static_cast<long long>(kMaxTextFileBytes >> 20)) +
+                              L" MiB");
+}
+
+/// Reads a text file's lines as they are kept: trimmed, empty ones left out,
+/// each widened with CR LF. Data lines begin at the first line without "#";
+/// reading stops after maxDataLines of them. False when the file turns out
+/// larger than kMaxTextFileBytes (it grew while it was read).
+bool ReadKeptLines(qel::InputFile& file, std::size_t maxDataLines, std::vector<std::wstring>& lines,
+                   std::size_t& dataLines)
+{
+    std::uint64_t bytes = 0;
+    qel::TextLineReader reader(file);
+    std::string_view line;
+    while (reader.NextLine(line)) {
+        // The NUL byte written after the last line ends the reading. A NUL
+        // further inside a line is kept as a character; the number reader
+        // stops at it like at any other character that is not part of a number.
+        if (!line.empty() && line.front() == '\0')
+            break;
+        bytes += line.size() + 1;
+        if (bytes > kMaxTextFileBytes)
+            return false;
+        const std::string_view trimmed = TrimLine(line);
+        if (trimmed.empty())
+            continue;
+        if (dataLines != 0 || trimmed.find('#') == std::string_view::npos)
+            ++dataLines;
+        lines.push_back(WidenLine(trimmed));
+        if (dataLines == maxDataLines)
+            break;
+    }
+    return true;
+}
+
+/// The leading comment block of text lines: every line with a "#" up to the
+/// first without.
+struct FactorBlock {
+    int factor = 0;         // 1 when no factor line holds 1 or 2
+    bool found = false;     // a factor line holds 1 or 2
+    std::size_t end = 0;    // the first data line
+};
+
+/// The first factor line holding 1 or 2 sets the factor and later factor
+/// lines are ignored; until one does, each factor line sets it, so that the
+/// message names the last number read. Without such a line the message
+/// replaces any before it, and the data lines are read with factor 1.
+FactorBlock ReadFactorBlock(const std::vector<std::wstring>& lines, std::wstring& error)
+{
+    FactorBlock block;
+    for (; block.end < lines.size() && lines[block.end].find(L'#') != std::wstring::npos; ++block.end) {
+        const std::wstring_view line = lines[block.end];
+        if (block.found || !IsFactorLine(line))
+            continue;
+        block.factor = ReadDecimalInteger(line.substr(line.find(L'=') + 1));
+        block.found = block.factor == 1 || block.factor == 2;
+    }
+    if (!block.found) {
+        if (block.factor == 0)
+            error = ReadErrorMessage(L"DataVersStimFactor= not found");
+        else
+            error = InvalidDataMessage(NamedValue(L"dataVersStimFactor", block.factor));
+        block.factor = 1;
+    }
+    return block;
+}
+
+/// The 8-bit form of one wide line at a time, where the numbers the text form
+/// writes are read quickest: in a buffer on the stack, a long line in one from
+/// the heap.
+class NarrowLine {
+public:
+    std::string_view Of(const std::wstring& line)
+    {
+        char* narrow = m_buffer;
+        if (line.size() > sizeof m_buffer) {
+            m_longLine.resize(line.size());
+            narrow = m_longLine.data();
+        }
+        NarrowForReading(line, narrow);
+        return {narrow, line.size()};
+    }
+
+private:
+    char m_buffer[256];
+    std::string m_longLine;
+};
+
+/// The three numbers of a data line: frequency, real part, imaginary part.
+struct DataLine {
+    double values[3] = {0.0, 0.0, 0.0};
+    int missing = -1;  // the first token missing (it and those after it read as 0), or -1
+};
+
+/// Cuts a data line into its numbers; the frequency is read only when wanted.
+DataLine ReadDataLine(std::string_view line, bool frequencyWanted)
+{
+    BasicTokenCutter<char> cutter(line);
+    DataLine data;
+    for (int k = 0; k < 3; ++k) {
+        double value = 0.0;
+        const std::string_view token = (k == 0 && !frequencyWanted) ? cutter.Next() : cutter.Next(value);
+        if (token.empty() || token == "\r\n") {
+            data.missing = k;
+            break;
+        }
+        data.values[k] = value;
+    }
+    return data;
+}
+
+std::wstring MissingTokenMessage(int token, std::size_t lineNumber)
+{
+    static constexpr std::wstring_view kTokenNames[3] = {L"frequency", L"realPart", L"imagPart"};
+    std::wstring problem(kTokenNames[token]);
+    problem += L" at line ";
+    problem += FormatDecimal(static_cast<long long>(lineNumber));
+    return InvalidDataMessage(problem);
+}
+
+/// How storing the data lines went.
+struct DataLinesRead {
+    bool failed = false;        // a line misses a number, or there are too many
+    bool tooManyLines = false;  // more than kMaxDataLines
+};
+
+/// Stores the data lines (from block.end on) in the arrays, a frequency for
+/// every factor-th line. The first message stands: a later fault adds none.
+DataLinesRead ReadDataLines(const std::vector<std::wstring>& lines, const FactorBlock& block,
+                            std::vector<double>& stimulus, std::vector<complexFloat>& response, std::wstring& error)
+{
+    const auto factor = static_cast<std::size_t>(block.factor);
+    const std::span<const std::wstring> dataLines(lines.data() + block.end, lines.size() - block.end);
+    const std::size_t storable = std::min<std::size_t>(dataLines.size(), kMaxDataLines);
+    response.reserve(storable);
+    stimulus.reserve((storable + factor - 1) / factor);
+
+    DataLinesRead read;
+    NarrowLine narrow;
+    for (std::size_t n = 1; n <= dataLines.size(); ++n) {
+        // A frequency is read only where a stimulus value is stored.
+        const bool frequencyWanted = stimulus.size() <= (n - 1) / factor;
+        const DataLine data = ReadDataLine(narrow.Of(dataLines[n - 1]), frequencyWanted);
+        if (data.missing >= 0) {
+            read.failed = true;
+            // The line that gives the message is left out; a later one
+            // missing a number is stored with zeros in the failed parse.
+            if (error.empty()) {
+                error = MissingTokenMessage(data.missing, n);
+                continue;
+            }
+        }
+
+        // The counts of memTraceHeader are 16 bits wide: refuse the text rather
+        // than let them wrap. Nothing later could change the outcome (the
+        // message stands, the parse fails), so stop here and keep memory bounded.
+        if (response.size() == kMaxDataLines) {
+            read.failed = true;
+            read.tooManyLines = true;
+            if (error.empty())
+                error = InvalidDataMessage(L"more than 65535 data lines");
+            break;
+        }
+
+        if (frequencyWanted)
+            stimulus.push_back(data.values[0]);
+        // IEEE conversion: the nearest float, beyond the float range infinity.
+        response.push_back(complexFloat{static_cast<float>(data.values[1]), static_cast<float>(data.values[2])});
+    }
+    return read;
+}
+
+template <typename T>
+void ClearAndRelease(std::vector<T>& values)
+{
+    values.clear();
+    values.shrink_to_fit();
+}
+
+void SetCounts(memTraceHeader& header, std::size_t stimulusCount, std::size_t responseCount)
+{
+    header.m_uNofStimPoints = static_cast<std::uint16_t>(stimulusCount);
+    header.m_uNofRespPoints = static_cast<std::uint16_t>(responseCount);
+    header.m_uStimElemSize = kElementSize;
+    header.m_uRespElemSize = kElementSize;
+}
+
+/// True when the header's response count divided by its stimulus count (an
+/// integer division) gives the factor.
+bool RelationFits(const memTraceHeader& header, int factor)
+{
+    return header.m_uNofStimPoints != 0 && header.m_uNofRespPoints / header.m_uNofStimPoints == factor;
 }
 
 } // namespace
@@ -144,14 +342,7 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
     // A text that is refused for its size replaces nothing: the lines of the
     // trace shown before stay, and no part of the file can stand in for all
     // of it (saving such a part would cut the file short).
-    const auto tooLarge = [&error] {
-        error = InvalidDataMessage(L"file larger than " + FormatDecimal(static_cast<long long>(kMaxTextFileBytes >> 20)) +
-                                   L" MiB");
-        return true;
-    };
-    if (file.Length() > kMaxTextFileBytes)
-        return tooLarge();
-
+    //
     // ParseTextLines looks at no more than kMaxDataLines + 2 data lines (the
     // first line missing a number is skipped, and the next one past the limit
     // ends the parse), and a text holding that many always fails. Reading
@@ -160,27 +351,9 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
     constexpr std::size_t kDecidingDataLines = kMaxDataLines + 2;
     std::vector<std::wstring> read;
     std::size_t dataLines = 0;
-    std::uint64_t bytes = 0;
-    qel::TextLineReader reader(file);
-    std::string_view line;
-    while (reader.NextLine(line)) {
-        // The NUL byte written after the last line ends the reading. A NUL
-        // further inside a line is kept as a character; the number reader
-        // stops at it like at any other character that is not part of a number.
-        if (!line.empty() && line.front() == '\0')
-            break;
-        bytes += line.size() + 1;
-        if (bytes > kMaxTextFileBytes) // the file grew while it was read
-            return tooLarge();
-        const std::string_view trimmed = TrimLine(line);
-        if (trimmed.empty())
-            continue;
-        // Data lines begin at the first line without "#".
-        if (dataLines != 0 || trimmed.find('#') == std::string_view::npos)
-            ++dataLines;
-        read.push_back(WidenLine(trimmed));
-        if (dataLines == kDecidingDataLines)
-            break;
+    if (file.Length() > kMaxTextFileBytes || !ReadKeptLines(file, kDecidingDataLines, read, dataLines)) {
+        error = TextTooLargeMessage();
+        return true;
     }
     file.Close();
 
@@ -203,111 +376,22 @@ bool CTextToMemTrace::ParseTextLines(const std::vector<std::wstring>& lines, mem
     std::wstring& error = m_pTraceData->m_strError;
 
     traceHeader = memTraceHeader{};
-    stimulus.clear();
-    stimulus.shrink_to_fit();
-    response.clear();
-    response.shrink_to_fit();
-    bool failed = true;
+    ClearAndRelease(stimulus);
+    ClearAndRelease(response);
 
-    // The leading comment block: every line with a "#" up to the first without.
-    // The first factor line holding 1 or 2 sets the factor and later factor
-    // lines are ignored; until one does, each factor line sets it, so that the
-    // message names the last number read.
-    int factor = 0;
-    bool factorFound = false;
-    std::size_t first = 0;
-    for (; first < lines.size() && lines[first].find(L'#') != std::wstring::npos; ++first) {
-        const std::wstring_view line = lines[first];
-        if (factorFound || !IsFactorLine(line))
-            continue;
-        factor = ReadDecimalInteger(line.substr(line.find(L'=') + 1));
-        if (factor == 1 || factor == 2) {
-            factorFound = true;
-            failed = false;
-        }
-    }
-    if (!factorFound) {
-        if (factor == 0)
-            error = ReadErrorMessage(L"DataVersStimFactor= not found");
-        else
-            error = InvalidDataMessage(NamedValue(L"dataVersStimFactor", factor));
-        factor = 1;
-    }
+    const FactorBlock block = ReadFactorBlock(lines, error);
+    const DataLinesRead data = ReadDataLines(lines, block, stimulus, response, error);
 
-    const std::size_t dataLineCount = lines.size() - first;
-    const std::size_t storable = std::min<std::size_t>(dataLineCount, kMaxDataLines);
-    response.reserve(storable);
-    stimulus.reserve((storable + static_cast<std::size_t>(factor) - 1) / static_cast<std::size_t>(factor));
+    SetCounts(traceHeader, stimulus.size(), response.size());
 
-    static constexpr std::wstring_view kTokenNames[3] = {L"frequency", L"realPart", L"imagPart"};
-    bool tooManyLines = false;
-    // Each line is read in its 8-bit form, where the numbers the text form
-    // writes are read quickest; a long line takes a buffer from the heap.
-    char lineBuffer[256];
-    std::string longLine;
-    for (std::size_t n = 1; n <= dataLineCount; ++n) {
-        const std::wstring& line = lines[first + n - 1];
-        char* narrow = lineBuffer;
-        if (line.size() > sizeof lineBuffer) {
-            longLine.resize(line.size());
-            narrow = longLine.data();
-        }
-        NarrowForReading(line, narrow);
-        BasicTokenCutter<char> cutter(std::string_view(narrow, line.size()));
-        // A frequency is read only where a stimulus value is stored. A
-        // missing token and those after it read as 0.
-        const bool frequencyWanted = stimulus.size() <= (n - 1) / static_cast<std::size_t>(factor);
-        double values[3] = {0.0, 0.0, 0.0};
-        int missing = -1;
-        for (int k = 0; k < 3; ++k) {
-            double value = 0.0;
-            const std::string_view token = (k == 0 && !frequencyWanted) ? cutter.Next() : cutter.Next(value);
-            if (token.empty() || token == "\r\n") {
-                missing = k;
-                break;
-            }
-            values[k] = value;
-        }
-
-        if (missing >= 0) {
-            failed = true;
-            if (error.empty()) {
-                std::wstring problem(kTokenNames[missing]);
-                problem += L" at line ";
-                problem += FormatDecimal(static_cast<long long>(n));
-                error = InvalidDataMessage(problem);
-                continue;
-            }
-        }
-
-        // The counts of memTraceHeader are 16 bits wide: refuse the text rather
-        // than let them wrap. Nothing later could change the outcome (the
-        // message stands, the parse fails), so stop here and keep memory bounded.
-        if (response.size() == kMaxDataLines) {
-            tooManyLines = true;
-            failed = true;
-            if (error.empty())
-                error = InvalidDataMessage(L"more than 65535 data lines");
-            break;
-        }
-
-        if (frequencyWanted)
-            stimulus.push_back(values[0]);
-        // IEEE conversion: the nearest float, beyond the float range infinity.
-        response.push_back(complexFloat{static_cast<float>(values[1]), static_cast<float>(values[2])});
-    }
-
-    traceHeader.m_uNofStimPoints = static_cast<std::uint16_t>(stimulus.size());
-    traceHeader.m_uNofRespPoints = static_cast<std::uint16_t>(response.size());
-    traceHeader.m_uStimElemSize = kElementSize;
-    traceHeader.m_uRespElemSize = kElementSize;
-
-    const bool relationFits = traceHeader.m_uNofStimPoints != 0 &&
-                              traceHeader.m_uNofRespPoints / traceHeader.m_uNofStimPoints == factor;
-    if (!relationFits && !tooManyLines) {
-        failed = true;
+    // A text with too many lines has its message; the counts it stopped at
+    // say nothing about the relation.
+    if (data.tooManyLines)
+        return true;
+    if (!RelationFits(traceHeader, block.factor)) {
         if (error.empty())
             error = InvalidDataMessage(L"Relation between NofLines and DataVersStimFactor does not fit");
+        return true;
     }
-    return failed;
+    return !block.found || data.failed;
 }
