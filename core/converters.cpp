@@ -2,8 +2,9 @@
 
 #include "core/converters.h"
 
+#include "core/atomic_file_writer.h"
 #include "core/derived_names.h"
-#include "core/file_layer.h"
+#include "core/input_file.h"
 #include "core/messages.h"
 #include "core/trace_text.h"
 

@@ -3,8 +3,9 @@
 
 #include "core/mem_trace_file.h"
 
+#include "core/atomic_file_writer.h"
 #include "core/converters.h"
-#include "core/file_layer.h"
+#include "core/input_file.h"
 #include "core/messages.h"
 
 #include <algorithm>

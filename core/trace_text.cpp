@@ -1,10 +1,11 @@
 #include "core/trace_text.h"
 
 #include "core/converters.h"
-#include "core/file_layer.h"
+#include "core/input_file.h"
 #include "core/mem_trace_file.h"
 #include "core/messages.h"
 #include "core/number_format.h"
+#include "core/text_line_reader.h"
 
 #include <algorithm>
 #include <cstdint>

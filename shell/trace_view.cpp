@@ -1,8 +1,8 @@
 #include "shell/trace_view.h"
 
 #include "core/derived_names.h"
+#include "core/file_error.h"
 #include "core/file_kind.h"
-#include "core/file_layer.h"
 #include "res/resource_ids.h"
 #include "shell/prompts.h"
 #include "shell/trace_info_dlg.h"

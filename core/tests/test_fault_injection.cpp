@@ -5,8 +5,10 @@
 // stays byte for byte, no temporary file is left behind and the error names
 // the file.
 
+#include "core/atomic_file_writer.h"
 #include "core/converters.h"
-#include "core/file_layer.h"
+#include "core/deferred_sync_batch.h"
+#include "core/file_error.h"
 #include "failing_calls.h"
 #include "test_support.h"
 

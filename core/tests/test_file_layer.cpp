@@ -1,4 +1,8 @@
-#include "core/file_layer.h"
+#include "core/atomic_file_writer.h"
+#include "core/deferred_sync_batch.h"
+#include "core/file_error.h"
+#include "core/input_file.h"
+#include "core/text_line_reader.h"
 #include "failing_calls.h"
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 #include "core/converters.h"
-#include "core/file_layer.h"
+#include "core/input_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

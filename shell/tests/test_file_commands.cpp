@@ -2,7 +2,7 @@
 // prompts, real files in a temporary folder and the core doing the work.
 
 #include "core/converters.h"
-#include "core/file_layer.h"
+#include "core/file_error.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "shell/trace_app.h"

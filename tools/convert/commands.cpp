@@ -1,9 +1,11 @@
 #include "tools/convert/commands.h"
 
+#include "core/atomic_file_writer.h"
 #include "core/converters.h"
+#include "core/deferred_sync_batch.h"
 #include "core/derived_names.h"
+#include "core/file_error.h"
 #include "core/file_kind.h"
-#include "core/file_layer.h"
 #include "core/messages.h"
 #include "core/number_format.h"
 #include "core/text_encoding.h"

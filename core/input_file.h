@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qel {
+
+/// A regular file opened for reading. Opening is the only expected failure and
+/// is a result; a read that fails after that throws FileError.
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    /// False when the file cannot be opened (missing, unreadable, a folder).
+    bool Open(const std::wstring& path);
+    bool IsOpen() const { return m_fd >= 0; }
+    /// Reads up to count bytes; fewer only at the end of the file.
+    std::size_t Read(void* buffer, std::size_t count);
+    std::uint64_t Length();
+    void SeekToStart();
+    void Close();
+    const std::wstring& path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    std::wstring m_path;
+};
+
+} // namespace qel
