@@ -1,12 +1,12 @@
 // Reading and writing the memory-trace file: instrument header, memTraceHeader,
 // response block, stimulus block.
 
-#include "core/mem_trace_file.h"
-
 #include "core/atomic_file_writer.h"
-#include "core/converters.h"
 #include "core/input_file.h"
+#include "core/mem_trace_limits.h"
+#include "core/mem_trace_to_text.h"
 #include "core/messages.h"
+#include "core/text_to_mem_trace.h"
 
 #include <algorithm>
 #include <cstring>

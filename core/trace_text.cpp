@@ -1,11 +1,12 @@
 #include "core/trace_text.h"
 
-#include "core/converters.h"
 #include "core/input_file.h"
-#include "core/mem_trace_file.h"
+#include "core/mem_trace_limits.h"
+#include "core/mem_trace_to_text.h"
 #include "core/messages.h"
 #include "core/number_format.h"
 #include "core/text_line_reader.h"
+#include "core/text_to_mem_trace.h"
 
 #include <algorithm>
 #include <cstdint>

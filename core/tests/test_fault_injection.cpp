@@ -6,9 +6,10 @@
 // the file.
 
 #include "core/atomic_file_writer.h"
-#include "core/converters.h"
 #include "core/deferred_sync_batch.h"
 #include "core/file_error.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 #include "failing_calls.h"
 #include "test_support.h"
 

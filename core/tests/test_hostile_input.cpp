@@ -2,9 +2,10 @@
 // that are not UTF-8. Each is refused with the reader's own message (or read
 // as far as it is sound), never with a crash or a write past a buffer.
 
-#include "core/converters.h"
-#include "core/mem_trace_file.h"
+#include "core/mem_trace_limits.h"
+#include "core/mem_trace_to_text.h"
 #include "core/text_encoding.h"
+#include "core/text_to_mem_trace.h"
 #include "core/trace_text.h"
 #include "test_support.h"
 

@@ -1,6 +1,7 @@
 #include "tools/convert/trace_source.h"
 
-#include "core/converters.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 
 #include <algorithm>
 #include <cstring>

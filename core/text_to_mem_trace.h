@@ -6,33 +6,14 @@
 #include <string>
 #include <vector>
 
-namespace qel {
-class InputFile;
-}
-
-// The two converters: the core's face to the program. Every bool result is
-// true on failure, with the message left in m_pTraceData->m_strError.
-
-/// Reads memory-trace files into the data set and saves text lines as text files.
-class CMemTraceToText {
-public:
-    explicit CMemTraceToText(CTraceData* pTraceData);
-    virtual ~CMemTraceToText();
-
-    bool OpenMemTrace(const std::wstring& path, bool alsoWriteText);
-    bool SaveAsText(const std::wstring& path, const std::vector<std::uint8_t>& headerBytes,
-                    const std::vector<std::wstring>& lines);
-    bool BuildTextLines(const std::vector<double>& stimulus, const std::vector<complexFloat>& response,
-                        std::vector<std::wstring>& lines);
-    bool ReadInstrumentHeader(qel::InputFile& file, std::vector<std::uint8_t>& headerBytes,
-                              versionIndependentQelHdr& hdr, memTraceHeader& traceHeader);
-    bool ReadTraceBuffers(qel::InputFile& file, const memTraceHeader& traceHeader,
-                          std::vector<double>& stimulus, std::vector<complexFloat>& response);
-
-    CTraceData* m_pTraceData;
-};
-
 /// Reads text files with their header side file and saves text lines as memory-trace files.
+///
+/// Every bool result is true on failure, with the message left in
+/// m_pTraceData->m_strError. The members live beside what they work on:
+/// opening, saving and the header side file (OpenText, SaveAsMemTrace,
+/// ReadHeaderSideFile): converters.cpp; the text form (ReadTextFile,
+/// ParseTextLines): trace_text.cpp; writing the memory-trace file
+/// (WriteMemTrace): mem_trace_file.cpp.
 class CTextToMemTrace {
 public:
     explicit CTextToMemTrace(CTraceData* pTraceData);
