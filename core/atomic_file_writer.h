@@ -25,10 +25,10 @@ public:
     /// Syncs the file, renames it over the target and syncs the folder; a new
     /// file in a DeferredSyncBatch leaves both syncs to the batch.
     void Commit();
-    /// Removes the temporary file (done by the destructor too).
-    void Discard() noexcept;
 
 private:
+    /// Removes the temporary file.
+    void Discard() noexcept;
     [[noreturn]] void Fail(int errorNumber);
 
     int m_fd = -1;

@@ -17,17 +17,15 @@ public:
 
     /// False when the file cannot be opened (missing, unreadable, a folder).
     bool Open(const std::wstring& path);
-    bool IsOpen() const { return m_fd >= 0; }
     /// Reads up to count bytes; fewer only at the end of the file.
     std::size_t Read(void* buffer, std::size_t count);
     std::uint64_t Length();
     void SeekToStart();
     void Close();
-    const std::wstring& path() const { return m_path; }
 
 private:
     int m_fd = -1;
-    std::wstring m_path;
+    std::wstring m_path;  // for the messages of FileError
 };
 
 } // namespace qel

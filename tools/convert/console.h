@@ -12,8 +12,6 @@ class CConsole {
 public:
     explicit CConsole(bool quiet);
 
-    bool IsQuiet() const { return m_bQuiet; }
-
     /// What the command produces (the text form, trace information, an export);
     /// written even when quiet.
     void Data(std::wstring_view text);
