@@ -17,10 +17,11 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    /// False, changing nothing, when the target cannot be written: a read-only
-    /// file, a missing or read-only folder, a folder or other non-regular file
-    /// of that name. A symbolic link is followed: its target is replaced.
-    bool Create(const std::wstring& path);
+    /// True when the temporary file beside path is ready for writing; false,
+    /// changing nothing, when the target cannot be written: a read-only file, a
+    /// missing or read-only folder, a folder or other non-regular file of that
+    /// name. A symbolic link is followed: its target is replaced.
+    [[nodiscard]] bool Create(const std::wstring& path);
     void Write(const void* buffer, std::size_t count);
     /// Syncs the file, renames it over the target and syncs the folder; a new
     /// file in a DeferredSyncBatch leaves both syncs to the batch.
@@ -38,8 +39,8 @@ private:
     std::string m_tempBytes;
 };
 
-/// Writes a whole file atomically: false when it cannot be created, FileError
-/// when the writing fails.
-bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t count);
+/// Writes a whole file atomically: true when it is written, false when it
+/// cannot be created, FileError when the writing fails.
+[[nodiscard]] bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t count);
 
 } // namespace qel

@@ -36,7 +36,7 @@ public:
     /// batch. One FileError per file system whose sync failed, naming the
     /// folder of the first file written there; none when every deferred file
     /// is on disk.
-    std::vector<FileError> Finish();
+    [[nodiscard]] std::vector<FileError> Finish();
 
 private:
     friend class AtomicFileWriter;
@@ -49,9 +49,10 @@ private:
 
     /// The active batch, or null.
     static DeferredSyncBatch* Active();
-    /// Takes over the syncs of the open file fd, written in folder; false
-    /// when the file's file system cannot be held, so that the writer syncs.
-    bool Defer(int fd, const std::string& folder);
+    /// True when the batch takes over the syncs of the open file fd, written
+    /// in folder; false when the file's file system cannot be held, so that
+    /// the writer syncs.
+    [[nodiscard]] bool Defer(int fd, const std::string& folder);
     void End() noexcept;
 
     std::vector<FileSystem> m_fileSystems;

@@ -15,11 +15,13 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    /// False when the file cannot be opened (missing, unreadable, a folder).
-    bool Open(const std::wstring& path);
-    /// Reads up to count bytes; fewer only at the end of the file.
-    std::size_t Read(void* buffer, std::size_t count);
-    std::uint64_t Length();
+    /// True when the file is open for reading; false when it cannot be opened
+    /// (missing, unreadable, a folder).
+    [[nodiscard]] bool Open(const std::wstring& path);
+    /// Reads up to count bytes and returns how many arrived: fewer only at the
+    /// end of the file.
+    [[nodiscard]] std::size_t Read(void* buffer, std::size_t count);
+    [[nodiscard]] std::uint64_t Length();
     void SeekToStart();
     void Close();
 

@@ -17,9 +17,10 @@ namespace {
 // Reads a block of count elements of elementSize bytes each into elements of
 // 8 bytes. The common case of 8 reads straight into the storage. A smaller
 // size fills the start of each element and leaves the rest zero, so that no
-// byte of one element lands in another. Returns false on a short block.
+// byte of one element lands in another. True when the whole block arrived,
+// false on a short block.
 template <typename Element>
-bool ReadBlock(qel::InputFile& file, std::vector<Element>& elements, std::uint16_t elementSize)
+[[nodiscard]] bool ReadBlock(qel::InputFile& file, std::vector<Element>& elements, std::uint16_t elementSize)
 {
     static_assert(sizeof(Element) == kElementSize);
     const std::size_t blockBytes = elements.size() * elementSize;

@@ -22,15 +22,15 @@ public:
     explicit CMemTraceToText(CTraceData* pTraceData);
     virtual ~CMemTraceToText();
 
-    bool OpenMemTrace(const std::wstring& path, bool alsoWriteText);
-    bool SaveAsText(const std::wstring& path, const std::vector<std::uint8_t>& headerBytes,
-                    const std::vector<std::wstring>& lines);
-    bool BuildTextLines(const std::vector<double>& stimulus, const std::vector<complexFloat>& response,
-                        std::vector<std::wstring>& lines);
-    bool ReadInstrumentHeader(qel::InputFile& file, std::vector<std::uint8_t>& headerBytes,
-                              versionIndependentQelHdr& hdr, memTraceHeader& traceHeader);
-    bool ReadTraceBuffers(qel::InputFile& file, const memTraceHeader& traceHeader,
-                          std::vector<double>& stimulus, std::vector<complexFloat>& response);
+    [[nodiscard]] bool OpenMemTrace(const std::wstring& path, bool alsoWriteText);
+    [[nodiscard]] bool SaveAsText(const std::wstring& path, const std::vector<std::uint8_t>& headerBytes,
+                                  const std::vector<std::wstring>& lines);
+    [[nodiscard]] bool BuildTextLines(const std::vector<double>& stimulus, const std::vector<complexFloat>& response,
+                                      std::vector<std::wstring>& lines);
+    [[nodiscard]] bool ReadInstrumentHeader(qel::InputFile& file, std::vector<std::uint8_t>& headerBytes,
+                                            versionIndependentQelHdr& hdr, memTraceHeader& traceHeader);
+    [[nodiscard]] bool ReadTraceBuffers(qel::InputFile& file, const memTraceHeader& traceHeader,
+                                        std::vector<double>& stimulus, std::vector<complexFloat>& response);
 
     CTraceData* m_pTraceData;
 };

@@ -11,13 +11,15 @@ namespace qel {
 class SystemCalls {
 public:
     virtual ~SystemCalls();
-    virtual int open(const char* path, int flags, mode_t mode);
-    virtual ssize_t read(int fd, void* buffer, std::size_t count);
-    virtual ssize_t write(int fd, const void* buffer, std::size_t count);
-    virtual int fsync(int fd);
+    // A close that fails still releases the descriptor, so its result may be
+    // dropped where nothing was written; every other result must be looked at.
+    [[nodiscard]] virtual int open(const char* path, int flags, mode_t mode);
+    [[nodiscard]] virtual ssize_t read(int fd, void* buffer, std::size_t count);
+    [[nodiscard]] virtual ssize_t write(int fd, const void* buffer, std::size_t count);
+    [[nodiscard]] virtual int fsync(int fd);
     virtual int close(int fd);
-    virtual int rename(const char* from, const char* to);
-    virtual int syncfs(int fd);
+    [[nodiscard]] virtual int rename(const char* from, const char* to);
+    [[nodiscard]] virtual int syncfs(int fd);
 };
 
 /// The calls in force; never null.

@@ -14,12 +14,13 @@ class InputFile;
 class TextLineReader {
 public:
     explicit TextLineReader(InputFile& file) : m_file(file) {}
-    /// The next line, or false at the end of the text. The view stays valid
-    /// until the next call.
-    bool NextLine(std::string_view& line);
+    /// True with the next line in line; false at the end of the text. The
+    /// view stays valid until the next call.
+    [[nodiscard]] bool NextLine(std::string_view& line);
 
 private:
-    bool Fill();
+    /// True when more bytes of the file arrived in the buffer.
+    [[nodiscard]] bool Fill();
 
     InputFile& m_file;
     std::string m_buffer;

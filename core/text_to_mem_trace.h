@@ -19,17 +19,18 @@ public:
     explicit CTextToMemTrace(CTraceData* pTraceData);
     virtual ~CTextToMemTrace();
 
-    bool OpenText(const std::wstring& path, std::uint32_t traceNumber, bool alsoWriteMemTrace);
-    bool SaveAsMemTrace(const std::wstring& path, const std::vector<std::uint8_t>& headerBytes,
-                        const std::vector<std::wstring>& lines);
-    bool ReadHeaderSideFile(const std::wstring& path, std::vector<std::uint8_t>& headerBytes);
-    bool ReadTextFile(const std::wstring& path, std::vector<std::wstring>& lines, memTraceHeader& traceHeader,
-                      std::vector<double>& stimulus, std::vector<complexFloat>& response);
-    bool ParseTextLines(const std::vector<std::wstring>& lines, memTraceHeader& traceHeader,
-                        std::vector<double>& stimulus, std::vector<complexFloat>& response);
-    bool WriteMemTrace(const std::wstring& path, const std::vector<std::uint8_t>& headerBytes,
-                       const memTraceHeader& traceHeader, const std::vector<double>& stimulus,
-                       const std::vector<complexFloat>& response);
+    [[nodiscard]] bool OpenText(const std::wstring& path, std::uint32_t traceNumber, bool alsoWriteMemTrace);
+    [[nodiscard]] bool SaveAsMemTrace(const std::wstring& path, const std::vector<std::uint8_t>& headerBytes,
+                                      const std::vector<std::wstring>& lines);
+    [[nodiscard]] bool ReadHeaderSideFile(const std::wstring& path, std::vector<std::uint8_t>& headerBytes);
+    [[nodiscard]] bool ReadTextFile(const std::wstring& path, std::vector<std::wstring>& lines,
+                                    memTraceHeader& traceHeader, std::vector<double>& stimulus,
+                                    std::vector<complexFloat>& response);
+    [[nodiscard]] bool ParseTextLines(const std::vector<std::wstring>& lines, memTraceHeader& traceHeader,
+                                      std::vector<double>& stimulus, std::vector<complexFloat>& response);
+    [[nodiscard]] bool WriteMemTrace(const std::wstring& path, const std::vector<std::uint8_t>& headerBytes,
+                                     const memTraceHeader& traceHeader, const std::vector<double>& stimulus,
+                                     const std::vector<complexFloat>& response);
 
     CTraceData* m_pTraceData;
 };

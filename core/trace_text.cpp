@@ -189,7 +189,8 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
     file.Close();
 
     if (dataLines > kMaxDataLines) {
-        ParseTextLines(read, traceHeader, stimulus, response);
+        // Only for its message: a text with too many lines fails either way.
+        static_cast<void>(ParseTextLines(read, traceHeader, stimulus, response));
         return true;
     }
 

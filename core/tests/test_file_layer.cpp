@@ -142,7 +142,8 @@ TEST(AtomicFileWriter, AFailureAtAnyStepLeavesThePreviousFileAndNoTemporaryFile)
                     test::WriteFile(dir.File("a.txt"), std::string("previous"));
                     test::FailingCalls failing(call, k, errorNumber, persistent, 1);  // a byte per write
                     try {
-                        qel::WriteWholeFile(dir.WFile("a.txt"), contents.data(), contents.size());
+                        // Every case throws, so there is no result to look at.
+                        static_cast<void>(qel::WriteWholeFile(dir.WFile("a.txt"), contents.data(), contents.size()));
                         ADD_FAILURE() << "no exception";
                     } catch (const qel::FileError& error) {
                         EXPECT_EQ(dir.WFile("a.txt"), error.path());

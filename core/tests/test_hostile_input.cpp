@@ -429,8 +429,9 @@ TEST_P(ControlBytesInText, EndTheTextOrStayInTheLine)
     test::TempDir dir;
     test::WriteFile(dir.File("t.txt"), GetParam().text);
     CTraceData data;
-    CTextToMemTrace(&data).ReadTextFile(dir.WFile("t.txt"), data.m_astrLines, data.m_traceHeader, data.m_aStimulus,
-                                        data.m_aResponse);
+    // Whether the read fails is not what this pins: the lines, values and message are.
+    static_cast<void>(CTextToMemTrace(&data).ReadTextFile(dir.WFile("t.txt"), data.m_astrLines, data.m_traceHeader,
+                                                          data.m_aStimulus, data.m_aResponse));
     EXPECT_EQ(GetParam().lines, data.m_astrLines);
     EXPECT_EQ(GetParam().stimulus, data.m_aStimulus);
     EXPECT_EQ(GetParam().message, data.m_strError);

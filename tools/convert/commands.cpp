@@ -36,7 +36,7 @@ std::wstring_view ErrorText(const CTraceData& data)
 /// of a read or write, exhausted memory) become the file's error line here, so
 /// that the other files of a batch are still done.
 template <class Work>
-bool RunOnFile(CConsole& console, const std::wstring& path, Work&& work)
+[[nodiscard]] bool RunOnFile(CConsole& console, const std::wstring& path, Work&& work)
 {
     try {
         return work();
@@ -79,7 +79,7 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
 
 /// Opens a trace for reading; on failure reports it and returns true. The
 /// short-file message of a text file that still parsed is a warning.
-bool OpenForReading(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
+[[nodiscard]] bool OpenForReading(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
 {
     if (OpenTraceFile(path, data, kind)) {
         console.Error(path, ErrorText(data));

@@ -27,9 +27,9 @@ public:
     void Progress(std::size_t index, std::size_t count, std::wstring_view path);
     void EndProgress();
 
-    /// Flushes stdout; false when the data could not be written (a full disk
-    /// behind a redirection), after reporting it.
-    bool FinishData();
+    /// Flushes stdout: true when all data was written; false, after reporting
+    /// it, when it could not be (a full disk behind a redirection).
+    [[nodiscard]] bool FinishData();
 
 private:
     void WipeProgress();

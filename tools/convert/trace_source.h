@@ -11,7 +11,7 @@
 /// Opens path into data as the window's Open does. True on failure, with the
 /// message in data.m_strError ("No appropriate file type!" for a refused
 /// extension); kind receives the file's kind either way.
-bool OpenTraceFile(const std::wstring& path, CTraceData& data, FileKind& kind);
+[[nodiscard]] bool OpenTraceFile(const std::wstring& path, CTraceData& data, FileKind& kind);
 
 /// The firmware version of an opened trace. A memory-trace file gives its own
 /// header record; a text file leaves m_hdr alone, so its version is read from
