@@ -1,8 +1,9 @@
 #include "bench/bench_case.h"
 
-#include "core/converters.h"
-#include "core/mem_trace_file.h"
+#include "core/mem_trace_limits.h"
+#include "core/mem_trace_to_text.h"
 #include "core/text_encoding.h"
+#include "core/text_to_mem_trace.h"
 #include "core/trace_text.h"
 
 #include <complex>

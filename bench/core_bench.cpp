@@ -18,9 +18,10 @@
 #include "bench/heap_counter.h"
 #include "bench/naive_text.h"
 
-#include "core/converters.h"
 #include "core/derived_names.h"
+#include "core/mem_trace_to_text.h"
 #include "core/text_encoding.h"
+#include "core/text_to_mem_trace.h"
 #include "core/trace_text.h"
 
 #include <benchmark/benchmark.h>

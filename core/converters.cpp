@@ -1,9 +1,11 @@
 // The four operations the program calls, and the header side file.
 
-#include "core/converters.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 
+#include "core/atomic_file_writer.h"
 #include "core/derived_names.h"
-#include "core/file_layer.h"
+#include "core/input_file.h"
 #include "core/messages.h"
 #include "core/trace_text.h"
 

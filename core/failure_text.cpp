@@ -1,6 +1,6 @@
 #include "core/failure_text.h"
 
-#include "core/file_layer.h"
+#include "core/file_error.h"
 #include "core/text_encoding.h"
 
 #include <new>

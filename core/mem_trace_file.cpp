@@ -1,11 +1,12 @@
 // Reading and writing the memory-trace file: instrument header, memTraceHeader,
 // response block, stimulus block.
 
-#include "core/mem_trace_file.h"
-
-#include "core/converters.h"
-#include "core/file_layer.h"
+#include "core/atomic_file_writer.h"
+#include "core/input_file.h"
+#include "core/mem_trace_limits.h"
+#include "core/mem_trace_to_text.h"
 #include "core/messages.h"
+#include "core/text_to_mem_trace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,9 +17,10 @@ namespace {
 // Reads a block of count elements of elementSize bytes each into elements of
 // 8 bytes. The common case of 8 reads straight into the storage. A smaller
 // size fills the start of each element and leaves the rest zero, so that no
-// byte of one element lands in another. Returns false on a short block.
+// byte of one element lands in another. True when the whole block arrived,
+// false on a short block.
 template <typename Element>
-bool ReadBlock(qel::InputFile& file, std::vector<Element>& elements, std::uint16_t elementSize)
+[[nodiscard]] bool ReadBlock(qel::InputFile& file, std::vector<Element>& elements, std::uint16_t elementSize)
 {
     static_assert(sizeof(Element) == kElementSize);
     const std::size_t blockBytes = elements.size() * elementSize;

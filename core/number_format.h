@@ -50,7 +50,7 @@ double ReadFloatingPoint(std::string_view text);
 /// a point after at most one sign, has an e or E exponent or none, and is in
 /// range; false, leaving the number to ReadFloatingPoint, for all else.
 /// Inline: the parser calls it for every number of a text.
-inline bool ReadFloatingPointQuickly(std::string_view text, double& value, std::size_t& length)
+[[nodiscard]] inline bool ReadFloatingPointQuickly(std::string_view text, double& value, std::size_t& length)
 {
     // std::from_chars reads exactly what the careful reader would copy for it
     // in these cases; it takes no "+" and no d or D exponent.

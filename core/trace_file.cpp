@@ -1,6 +1,7 @@
 #include "core/trace_file.h"
 
-#include "core/converters.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 
 TraceOpenResult OpenTraceFile(const std::wstring& path, CTraceData& data)
 {

@@ -1,10 +1,12 @@
 #include "core/trace_text.h"
 
-#include "core/converters.h"
-#include "core/file_layer.h"
-#include "core/mem_trace_file.h"
+#include "core/input_file.h"
+#include "core/mem_trace_limits.h"
+#include "core/mem_trace_to_text.h"
 #include "core/messages.h"
 #include "core/number_format.h"
+#include "core/text_line_reader.h"
+#include "core/text_to_mem_trace.h"
 #include "core/trace_factor.h"
 
 #include <algorithm>
@@ -358,7 +360,8 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
     file.Close();
 
     if (dataLines > kMaxDataLines) {
-        ParseTextLines(read, traceHeader, stimulus, response);
+        // Only for its message: a text with too many lines fails either way.
+        static_cast<void>(ParseTextLines(read, traceHeader, stimulus, response));
         return true;
     }
 

@@ -13,7 +13,8 @@
 // The text form of a trace: a factor line, a column line, then one
 // "frequency; real; imag" line per response value, each ending in CR LF.
 // BuildTextLines, ReadTextFile and ParseTextLines are members of the
-// converters (core/converters.h); what they share lives here.
+// converters (core/mem_trace_to_text.h, core/text_to_mem_trace.h) defined in
+// trace_text.cpp; what they share lives here.
 
 /// "# DataVersStimFactor = <factor>" followed by CR LF.
 std::wstring FactorLine(int factor);

@@ -5,8 +5,9 @@
 
 #include "fuzz/fuzz_support.h"
 
-#include "core/converters.h"
-#include "core/mem_trace_file.h"
+#include "core/mem_trace_limits.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,9 +4,9 @@
 
 #include "fuzz/fuzz_support.h"
 
-#include "core/converters.h"
 #include "core/number_format.h"
 #include "core/text_encoding.h"
+#include "core/text_to_mem_trace.h"
 #include "core/trace_text.h"
 
 #include <cstring>

@@ -5,7 +5,8 @@
 
 #include "fuzz/fuzz_support.h"
 
-#include "core/converters.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 
 #include <string_view>
 

@@ -5,14 +5,7 @@
 
 // Resource ids.
 inline constexpr int IDR_MAINFRAME = 128;        // menu, accelerator table and title string
-inline constexpr int IDD_ABOUTBOX = 100;         // About box
-inline constexpr int IDI_ABOUT = 133;            // the icon of the About box
-inline constexpr int IDD_TRACE_INFO = 134;       // trace information dialog
 inline constexpr int AFX_IDS_APP_TITLE = 57344;  // the application name
-
-// Child ids.
-inline constexpr int IDC_TRACE_EDIT = 101;        // the edit control inside the view
-inline constexpr int AFX_IDW_PANE_FIRST = 0xE900; // the view inside the frame
 
 // Command ids.
 inline constexpr int ID_FILE_OPEN_TRACE = 32771;

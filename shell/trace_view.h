@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/converters.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 #include "core/trace_data.h"
 #include "shell/command_state.h"
 #include "shell/prompts.h"

@@ -3,7 +3,7 @@
 // A stand-in for the file layer's system calls that fails the k-th call of
 // one kind, shared by the tests of the atomic writer and of the saves.
 
-#include "core/file_layer.h"
+#include "core/system_calls.h"
 
 #include <algorithm>
 #include <array>

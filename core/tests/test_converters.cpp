@@ -1,4 +1,5 @@
-#include "core/converters.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 #include "core/trace_text.h"
 #include "test_support.h"
 

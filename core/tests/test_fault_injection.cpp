@@ -5,8 +5,11 @@
 // stays byte for byte, no temporary file is left behind and the error names
 // the file.
 
-#include "core/converters.h"
-#include "core/file_layer.h"
+#include "core/atomic_file_writer.h"
+#include "core/deferred_sync_batch.h"
+#include "core/file_error.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 #include "failing_calls.h"
 #include "test_support.h"
 

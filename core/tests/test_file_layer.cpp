@@ -1,4 +1,8 @@
-#include "core/file_layer.h"
+#include "core/atomic_file_writer.h"
+#include "core/deferred_sync_batch.h"
+#include "core/file_error.h"
+#include "core/input_file.h"
+#include "core/text_line_reader.h"
 #include "failing_calls.h"
 #include "test_support.h"
 
@@ -138,7 +142,8 @@ TEST(AtomicFileWriter, AFailureAtAnyStepLeavesThePreviousFileAndNoTemporaryFile)
                     test::WriteFile(dir.File("a.txt"), std::string("previous"));
                     test::FailingCalls failing(call, k, errorNumber, persistent, 1);  // a byte per write
                     try {
-                        qel::WriteWholeFile(dir.WFile("a.txt"), contents.data(), contents.size());
+                        // Every case throws, so there is no result to look at.
+                        static_cast<void>(qel::WriteWholeFile(dir.WFile("a.txt"), contents.data(), contents.size()));
                         ADD_FAILURE() << "no exception";
                     } catch (const qel::FileError& error) {
                         EXPECT_EQ(dir.WFile("a.txt"), error.path());

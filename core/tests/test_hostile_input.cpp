@@ -2,9 +2,10 @@
 // that are not UTF-8. Each is refused with the reader's own message (or read
 // as far as it is sound), never with a crash or a write past a buffer.
 
-#include "core/converters.h"
-#include "core/mem_trace_file.h"
+#include "core/mem_trace_limits.h"
+#include "core/mem_trace_to_text.h"
 #include "core/text_encoding.h"
+#include "core/text_to_mem_trace.h"
 #include "core/trace_text.h"
 #include "test_support.h"
 
@@ -428,8 +429,9 @@ TEST_P(ControlBytesInText, EndTheTextOrStayInTheLine)
     test::TempDir dir;
     test::WriteFile(dir.File("t.txt"), GetParam().text);
     CTraceData data;
-    CTextToMemTrace(&data).ReadTextFile(dir.WFile("t.txt"), data.m_astrLines, data.m_traceHeader, data.m_aStimulus,
-                                        data.m_aResponse);
+    // Whether the read fails is not what this pins: the lines, values and message are.
+    static_cast<void>(CTextToMemTrace(&data).ReadTextFile(dir.WFile("t.txt"), data.m_astrLines, data.m_traceHeader,
+                                                          data.m_aStimulus, data.m_aResponse));
     EXPECT_EQ(GetParam().lines, data.m_astrLines);
     EXPECT_EQ(GetParam().stimulus, data.m_aStimulus);
     EXPECT_EQ(GetParam().message, data.m_strError);

@@ -1,5 +1,6 @@
-#include "core/converters.h"
-#include "core/file_layer.h"
+#include "core/input_file.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "core/trace_text.h"
 
-#include "core/converters.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 
 #include <gtest/gtest.h>
 

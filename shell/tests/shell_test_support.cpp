@@ -1,6 +1,7 @@
 #include "shell_test_support.h"
 
-#include "core/converters.h"
+#include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "shell/trace_app.h"

@@ -3,7 +3,7 @@
 // Helpers shared by the shell's tests: scripted prompts, trace fixtures built
 // with the core, a started application, and injected file-system failures.
 
-#include "core/file_layer.h"
+#include "core/system_calls.h"
 #include "core/trace_data.h"
 #include "shell/prompts.h"
 

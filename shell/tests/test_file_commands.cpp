@@ -1,8 +1,8 @@
 // Open, Close, Save, Save As and the save-changes question, with scripted
 // prompts, real files in a temporary folder and the core doing the work.
 
-#include "core/converters.h"
-#include "core/file_layer.h"
+#include "core/file_error.h"
+#include "core/mem_trace_to_text.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "shell/trace_app.h"

@@ -1,13 +1,16 @@
 #include "tools/convert/commands.h"
 
-#include "core/converters.h"
+#include "core/atomic_file_writer.h"
+#include "core/deferred_sync_batch.h"
 #include "core/derived_names.h"
 #include "core/failure_text.h"
+#include "core/file_error.h"
 #include "core/file_kind.h"
-#include "core/file_layer.h"
+#include "core/mem_trace_to_text.h"
 #include "core/messages.h"
 #include "core/path_parts.h"
 #include "core/text_encoding.h"
+#include "core/text_to_mem_trace.h"
 #include "core/trace_factor.h"
 #include "core/trace_file.h"
 #include "core/trace_summary.h"
@@ -27,7 +30,7 @@ namespace {
 /// of a read or write, exhausted memory) become the file's error line here, so
 /// that the other files of a batch are still done.
 template <class Work>
-bool RunOnFile(CConsole& console, const std::wstring& path, Work&& work)
+[[nodiscard]] bool RunOnFile(CConsole& console, const std::wstring& path, Work&& work)
 {
     try {
         return work();
@@ -66,7 +69,7 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
 
 /// Opens a trace for reading; on failure reports it and returns true. The
 /// short-file message of a text file that still parsed is a warning.
-bool OpenForReading(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
+[[nodiscard]] bool OpenForReading(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
 {
     const TraceOpenResult result = OpenTraceFile(path, data);
     kind = result.kind;

@@ -21,13 +21,13 @@ enum class ExportFormat { Touchstone, Csv };
 // more error line, naming the folder, and exit status 1.
 
 /// Writes the text file and its header side file beside each memory-trace file.
-int RunToText(CConsole& console, const std::vector<std::wstring>& files);
+[[nodiscard]] int RunToText(CConsole& console, const std::vector<std::wstring>& files);
 /// Writes the memory-trace file (.mt<traceNumber>) beside each text file.
-int RunToTrace(CConsole& console, const std::vector<std::wstring>& files, std::uint32_t traceNumber);
+[[nodiscard]] int RunToTrace(CConsole& console, const std::vector<std::wstring>& files, std::uint32_t traceNumber);
 /// Prints the trace information of each file, as text blocks or one JSON array.
-int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json);
+[[nodiscard]] int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json);
 /// Prints the text form of one file, one line each.
-int RunShow(CConsole& console, const std::wstring& file);
+[[nodiscard]] int RunShow(CConsole& console, const std::wstring& file);
 /// Exports one file to stdout, or atomically to output when it is not empty.
-int RunExport(CConsole& console, const std::wstring& file, ExportFormat format, const std::wstring& output,
-              double referenceImpedance);
+[[nodiscard]] int RunExport(CConsole& console, const std::wstring& file, ExportFormat format,
+                            const std::wstring& output, double referenceImpedance);

@@ -13,8 +13,6 @@ class CConsole {
 public:
     explicit CConsole(bool quiet);
 
-    bool IsQuiet() const { return m_bQuiet; }
-
     /// What the command produces (the text form, trace information, an export);
     /// written even when quiet.
     void Data(std::wstring_view text);
@@ -30,9 +28,9 @@ public:
     void Progress(std::size_t index, std::size_t count, std::wstring_view path);
     void EndProgress();
 
-    /// Flushes stdout; false when the data could not be written (a full disk
-    /// behind a redirection), after reporting it.
-    bool FinishData();
+    /// Flushes stdout: true when all data was written; false, after reporting
+    /// it, when it could not be (a full disk behind a redirection).
+    [[nodiscard]] bool FinishData();
 
 private:
     void WipeProgress();

@@ -30,9 +30,9 @@ Exit status: 0 when every file succeeded, 1 when any file failed (one line
 "<file>: <message>" each on stderr; the other files are still done) or the
 converted files could not be synced to disk at the end, 2 for a usage error.)";
 
-/// A reference impedance: a whole decimal number, finite and above 0, read
-/// without a locale.
-bool ReadImpedance(const std::string& text, double& value)
+/// True, with the value, when text is a reference impedance: a whole decimal
+/// number, finite and above 0, read without a locale.
+[[nodiscard]] bool ReadImpedance(const std::string& text, double& value)
 {
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -154,7 +154,8 @@ int main(int argc, char** argv)
         status = RunShow(console, paths.front());
     } else if (*exportCommand) {
         double referenceImpedance = 50.0;
-        ReadImpedance(impedance, referenceImpedance);
+        // The option's check has accepted the text already.
+        static_cast<void>(ReadImpedance(impedance, referenceImpedance));
         status = RunExport(console, paths.front(), format == "csv" ? ExportFormat::Csv : ExportFormat::Touchstone,
                            PathBytesToWide(output), referenceImpedance);
     }

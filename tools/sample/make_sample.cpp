@@ -3,9 +3,9 @@
 //
 //   make_sample OUTPUT.mt1
 
-#include "core/converters.h"
-#include "core/mem_trace_file.h"
+#include "core/mem_trace_limits.h"
 #include "core/text_encoding.h"
+#include "core/text_to_mem_trace.h"
 
 #include <complex>
 #include <cstdio>

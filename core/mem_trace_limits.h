@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // The limits and fixed sizes of the memory-trace file. The reader and writer
-// themselves are members of the converters (core/converters.h).
+// themselves are members of the converters (CMemTraceToText::ReadInstrumentHeader,
+// ReadTraceBuffers and CTextToMemTrace::WriteMemTrace, in mem_trace_file.cpp).
 
 /// The instrument header's length is uHdrSize plus this.
 inline constexpr std::uint32_t kHeaderSizeBase = 891;
