@@ -2,6 +2,7 @@
 
 #include "core/deferred_sync_batch.h"
 #include "core/file_error.h"
+#include "core/path_parts.h"
 #include "core/system_calls.h"
 #include "core/text_encoding.h"
 
@@ -18,20 +19,15 @@ namespace qel {
 
 namespace {
 
+/// The folder part of a path, for the calls that open or sync the folder.
 std::string FolderOf(const std::string& path)
 {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
+    const std::size_t nameStart = FileNameStart(path);
+    if (nameStart == 0)
         return ".";
-    if (slash == 0)
+    if (nameStart == 1)
         return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return path.substr(0, nameStart - 1);
 }
 
 // Follows a chain of symbolic links to the file that a write should replace;
@@ -66,7 +62,7 @@ std::string TemporaryName(const std::string& target)
 {
     static std::atomic<unsigned> counter{0};
     static thread_local std::minstd_rand random(std::random_device{}());
-    return FolderOf(target) + "/." + NameOf(target) + ".qctmp-" + std::to_string(::getpid()) + "-" +
+    return FolderOf(target) + "/." + std::string(FileNamePart(target)) + ".qctmp-" + std::to_string(::getpid()) + "-" +
            std::to_string(counter++) + "-" + std::to_string(random());
 }
 
