@@ -6,7 +6,9 @@
 #include "core/atomic_file_writer.h"
 #include "core/derived_names.h"
 #include "core/input_file.h"
+#include "core/mem_trace_limits.h"
 #include "core/messages.h"
+#include "core/same_file.h"
 #include "core/trace_text.h"
 
 #include <cstddef>
@@ -60,7 +62,14 @@ bool CMemTraceToText::OpenMemTrace(const std::wstring& path, bool alsoWriteText)
         return true;
     if (!alsoWriteText)
         return false;
-    return SaveAsText(TextNameOfMemTrace(path), data.m_aHeaderBytes, data.m_astrLines);
+    // A text or side file name that links to the trace would write over it.
+    const std::wstring textName = TextNameOfMemTrace(path);
+    const std::wstring sideFile = SideFileName(textName);
+    if (const std::wstring* clash = OutputThatIsAnInput({&textName, &sideFile}, {&path})) {
+        data.m_strError = OutputIsInputMessage(*clash);
+        return true;
+    }
+    return SaveAsText(textName, data.m_aHeaderBytes, data.m_astrLines);
 }
 
 bool CMemTraceToText::SaveAsText(const std::wstring& path, const std::vector<std::uint8_t>& headerBytes,
@@ -69,8 +78,14 @@ bool CMemTraceToText::SaveAsText(const std::wstring& path, const std::vector<std
     std::wstring& error = m_pTraceData->m_strError;
     error.clear();
 
+    // A side file that is the text file itself would be written over by it.
+    const std::wstring sideFile = SideFileName(path);
+    if (IsSameFile(sideFile, path)) {
+        error = OutputIsInputMessage(sideFile);
+        return true;
+    }
     // The side file goes first and stays even when the text file then fails.
-    if (!WriteWholeFileOrLeaveMessage(SideFileName(path), headerBytes.data(), headerBytes.size(), error))
+    if (!WriteWholeFileOrLeaveMessage(sideFile, headerBytes.data(), headerBytes.size(), error))
         return true;
     std::vector<std::uint8_t> image;
     BuildTextFileImage(lines, image);
@@ -98,8 +113,14 @@ bool CTextToMemTrace::OpenText(const std::wstring& path, std::uint32_t traceNumb
         return true;
     if (!alsoWriteMemTrace)
         return false;
-    return WriteMemTrace(MemTraceNameOfText(path, traceNumber), data.m_aHeaderBytes, data.m_traceHeader,
-                         data.m_aStimulus, data.m_aResponse);
+    // The text and its side file are both read; the copy must be neither.
+    const std::wstring memTraceName = MemTraceNameOfText(path, traceNumber);
+    const std::wstring sideFile = SideFileName(path);
+    if (const std::wstring* clash = OutputThatIsAnInput({&memTraceName}, {&path, &sideFile})) {
+        data.m_strError = OutputIsInputMessage(*clash);
+        return true;
+    }
+    return WriteMemTrace(memTraceName, data.m_aHeaderBytes, data.m_traceHeader, data.m_aStimulus, data.m_aResponse);
 }
 
 bool CTextToMemTrace::ReadHeaderSideFile(const std::wstring& path, std::vector<std::uint8_t>& headerBytes)
@@ -116,6 +137,10 @@ bool CTextToMemTrace::ReadHeaderSideFile(const std::wstring& path, std::vector<s
     const std::uint64_t length = file.Length();
     if (length == 0) {
         error = ReadErrorMessage(sideFile + L"(empty file?)");
+        return true;
+    }
+    if (length > kMaxSideFileBytes) {
+        error = InvalidDataMessage(L"side file " + sideFile + L" larger than 1 MiB");
         return true;
     }
     headerBytes.resize(length);

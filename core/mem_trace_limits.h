@@ -15,3 +15,7 @@ inline constexpr std::uint32_t kMaxHeaderBytes = 2000;
 inline constexpr std::uint16_t kMaxPoints = 2001;
 /// Bytes of a stimulus value and of a response value, as the system writes them.
 inline constexpr std::uint16_t kElementSize = 8;
+/// The largest header side file that is read: far above any instrument header
+/// (the reader takes at most kMaxHeaderBytes), so that a side file cannot make
+/// an open take memory of its own size.
+inline constexpr std::uint64_t kMaxSideFileBytes = std::uint64_t{1} << 20;

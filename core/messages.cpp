@@ -33,3 +33,8 @@ std::wstring NamedValue(std::wstring_view name, long long value)
 {
     return Fill(name, L" = ", FormatDecimal(value));
 }
+
+std::wstring OutputIsInputMessage(std::wstring_view path)
+{
+    return Fill(L"the output ", path, L" is an input file; choose another name");
+}

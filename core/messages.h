@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// The three message templates of the core; every failure text is one of them.
+// The message templates of the core; every failure text of a read or a
+// conversion is one of them.
 
 /// "File open failed: <path> !"
 std::wstring FileOpenFailedMessage(std::wstring_view path);
@@ -14,3 +15,7 @@ std::wstring InvalidDataMessage(std::wstring_view what);
 /// "<name> = <value>", the inserted text of the numeric "Invalid data" messages
 /// (e.g. "uHdrSize = 2001"); the value is a signed decimal.
 std::wstring NamedValue(std::wstring_view name, long long value);
+
+/// "the output <path> is an input file; choose another name": a file to be
+/// written is one being read, and nothing was written.
+std::wstring OutputIsInputMessage(std::wstring_view path);

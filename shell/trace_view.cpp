@@ -4,6 +4,8 @@
 #include "core/derived_names.h"
 #include "core/failure_text.h"
 #include "core/file_kind.h"
+#include "core/messages.h"
+#include "core/same_file.h"
 #include "core/text_encoding.h"
 #include "core/trace_file.h"
 #include "res/resource_ids.h"
@@ -347,10 +349,17 @@ void CTraceView::OnFileSaveAs()
     const std::wstring path = LowerFileNamePart(chosen.toStdWString());
     bool failed = true;
     switch (FileKindOf(path)) {
-    case FileKind::Text:
+    case FileKind::Text: {
+        // A side file name that links to the open file would write over it.
+        const std::wstring sideFile = SideFileName(path);
+        if (!m_strFullPath.empty() && IsSameFile(sideFile, m_strFullPath)) {
+            EndSave(true, OutputIsInputMessage(sideFile));
+            return;
+        }
         CollectEditLines(m_traceData.m_astrLines);
         failed = m_toText.SaveAsText(path, m_traceData.m_aHeaderBytes, m_traceData.m_astrLines);
         break;
+    }
     case FileKind::MemTrace:
         failed = SaveLinesAsMemTrace(path);
         break;

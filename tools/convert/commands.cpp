@@ -9,6 +9,7 @@
 #include "core/mem_trace_to_text.h"
 #include "core/messages.h"
 #include "core/path_parts.h"
+#include "core/same_file.h"
 #include "core/text_encoding.h"
 #include "core/text_to_mem_trace.h"
 #include "core/trace_factor.h"
@@ -18,9 +19,7 @@
 #include "tools/convert/trace_info.h"
 
 #include <exception>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -80,12 +79,6 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
     if (!data.m_strError.empty())
         console.Warning(path, data.m_strError);
     return false;
-}
-
-bool IsSameFile(const std::wstring& a, const std::wstring& b)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(WideToPathBytes(a), WideToPathBytes(b), error) && !error;
 }
 
 } // namespace
@@ -202,8 +195,9 @@ int RunExport(CConsole& console, const std::wstring& file, ExportFormat format, 
         }
         // An export over its own source (or the source's side file) would
         // destroy what it is made from.
-        if (IsSameFile(output, path) || (kind == FileKind::Text && IsSameFile(output, SideFileName(path)))) {
-            console.Error(path, L"the output " + output + L" is an input file; choose another name");
+        const std::wstring sideFile = kind == FileKind::Text ? SideFileName(path) : path;
+        if (OutputThatIsAnInput({&output}, {&path, &sideFile}) != nullptr) {
+            console.Error(path, OutputIsInputMessage(output));
             return true;
         }
         const std::string bytes = WideToUtf8(text);
