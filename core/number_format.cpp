@@ -106,7 +106,7 @@ long long ReadExponentSaturated(std::basic_string_view<Char> digits)
 /// Moves position past leading white space and an optional sign, the start
 /// that both number readers share; true for a minus sign.
 template <typename Char>
-bool SkipWhiteSpaceAndSign(std::basic_string_view<Char> text, std::size_t& position)
+bool SkipWhiteSpaceAndSignIsMinus(std::basic_string_view<Char> text, std::size_t& position)
 {
     while (position < text.size() && IsWhiteSpace(Code(text[position])))
         ++position;
@@ -232,7 +232,7 @@ template <typename Char>
 double ReadFloatingPointCarefully(std::basic_string_view<Char> text)
 {
     std::size_t i = 0;
-    const bool negative = SkipWhiteSpaceAndSign(text, i);
+    const bool negative = SkipWhiteSpaceAndSignIsMinus(text, i);
 
     double special;
     if (ReadNonFinite(text, i, negative, special))
@@ -257,16 +257,12 @@ char* WriteStimulusText(char* out, double value)
     return WriteScientific(out, value, 9);
 }
 
-void AppendStimulusText(std::wstring& out, double value)
-{
-    char buffer[kNumberTextCapacity];
-    AppendAscii(out, buffer, WriteStimulusText(buffer, value));
-}
 
 std::wstring FormatStimulus(double value)
 {
+    char buffer[kNumberTextCapacity];
     std::wstring text;
-    AppendStimulusText(text, value);
+    AppendAscii(text, buffer, WriteStimulusText(buffer, value));
     return text;
 }
 
@@ -281,16 +277,12 @@ char* WriteResponsePartText(char* out, double value)
     return WriteScientific(out + 1, value, 6);
 }
 
-void AppendResponsePartText(std::wstring& out, double value)
-{
-    char buffer[kNumberTextCapacity];
-    AppendAscii(out, buffer, WriteResponsePartText(buffer, value));
-}
 
 std::wstring FormatResponsePart(double value)
 {
+    char buffer[kNumberTextCapacity];
     std::wstring text;
-    AppendResponsePartText(text, value);
+    AppendAscii(text, buffer, WriteResponsePartText(buffer, value));
     return text;
 }
 
@@ -304,7 +296,7 @@ std::wstring FormatDecimal(long long value)
 int ReadDecimalInteger(std::wstring_view text)
 {
     std::size_t i = 0;
-    const bool negative = SkipWhiteSpaceAndSign(text, i);
+    const bool negative = SkipWhiteSpaceAndSignIsMinus(text, i);
     // Accumulate the magnitude up to one past INT_MAX's, which INT_MIN needs.
     constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
     long long magnitude = 0;

@@ -17,13 +17,11 @@ inline constexpr std::size_t kNumberTextCapacity = 32;
 /// information, e.g. "1.500000000e+009", "-2.000000000e-003". Infinities and
 /// not-a-number come out as "inf", "-inf", "nan", "-nan", without fill.
 char* WriteStimulusText(char* out, double value); // returns the end
-void AppendStimulusText(std::wstring& out, double value);
 std::wstring FormatStimulus(double value);
 
 /// "%-+9.6e": a real or imaginary part, always signed, e.g. "+2.500000e-001";
 /// "+inf", "-inf", "+nan", "-nan" for non-finite values, without fill.
 char* WriteResponsePartText(char* out, double value); // returns the end
-void AppendResponsePartText(std::wstring& out, double value);
 std::wstring FormatResponsePart(double value);
 
 /// "%d": a signed decimal integer.

@@ -93,4 +93,3 @@ private:
     std::size_t m_position = 0;
 };
 
-using TokenCutter = BasicTokenCutter<wchar_t>;

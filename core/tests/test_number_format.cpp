@@ -57,12 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{kNaN, L"nan", L"+nan"},
         FormatCase{-kNaN, L"-nan", L"-nan"}));
 
-TEST(NumberFormats, AppendAddsToWhatIsThereAndDecimalIsSigned)
+TEST(NumberFormats, FormatsJoinAndDecimalIsSigned)
 {
     std::wstring text = L"x";
-    AppendStimulusText(text, 1.5e9);
+    text += FormatStimulus(1.5e9);
     text += L"; ";
-    AppendResponsePartText(text, 0.25);
+    text += FormatResponsePart(0.25);
     EXPECT_EQ(L"x1.500000000e+009; +2.500000e-001", text);
 
     EXPECT_EQ(L"0", FormatDecimal(0));

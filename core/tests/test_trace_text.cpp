@@ -171,7 +171,7 @@ class TokenCutting : public testing::TestWithParam<TokenCase> {};
 
 TEST_P(TokenCutting, CutsAtRunsOfSemicolonsAndBlanks)
 {
-    TokenCutter cutter(GetParam().line);
+    BasicTokenCutter<wchar_t> cutter(GetParam().line);
     Lines tokens;
     for (std::wstring_view token = cutter.Next(); !token.empty(); token = cutter.Next())
         tokens.emplace_back(token);
