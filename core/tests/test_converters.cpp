@@ -1,6 +1,8 @@
 #include "core/converters.h"
 #include "core/trace_text.h"
-#include "test_support.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/mem_trace_file.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 #include "core/converters.h"
 #include "core/file_layer.h"
-#include "test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/mem_trace_file.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
