@@ -7,6 +7,7 @@
 
 #include "core/converters.h"
 #include "core/file_layer.h"
+#include "core/text_encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/failing_calls.h"
 #include "tests/support/file_contents.h"
@@ -192,6 +193,49 @@ TEST_F(SaveUnderFaults, ATextSaveThatFailsAnywhereLeavesEachFileWholeAndNamesThe
                     EXPECT_EQ(names, dir.Names());
                     WritePreviousFiles();
                 }
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------ failing reads
+
+TEST(OpenUnderFaults, AReadThatFailsAnywhereIsAFileErrorNamingTheFileThatFailed)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("trace.mt1"),
+                    test::MemTraceFile::Consistent({1e9, 2e9}, {{0.5f, -0.25f}, {1, 2}}).Serialize());
+    test::WriteFile(dir.File("text.txt"), "# DataVersStimFactor = 1\r\n1e9; 0.5; -0.25\r\n");
+    test::WriteFile(dir.File("text.mtrhdr"), test::HeaderBytes());
+    const auto openMemTrace = [&](CTraceData& data) {
+        return CMemTraceToText(&data).OpenMemTrace(dir.WFile("trace.mt1"), false);
+    };
+    const auto openText = [&](CTraceData& data) {
+        return CTextToMemTrace(&data).OpenText(dir.WFile("text.txt"), 1, false);
+    };
+    const struct {
+        const char* file;  // whose reads fail
+        std::function<bool(CTraceData&)> open;
+    } cases[] = {{"trace.mt1", openMemTrace}, {"text.txt", openText}, {"text.mtrhdr", openText}};
+
+    for (const auto& c : cases) {
+        const int reads = [&] {
+            FailingCalls counting(Failure::CountOnly(Call::Read).OnPath(c.file));
+            CTraceData data;
+            EXPECT_FALSE(c.open(data)) << WideToUtf8(data.m_strError);
+            return counting.count();
+        }();
+        ASSERT_GT(reads, 0) << c.file;
+        for (int k = 1; k <= reads; ++k) {
+            SCOPED_TRACE(testing::Message() << c.file << ", read " << k << " of " << reads);
+            FailingCalls failing(Failure::At(Call::Read, k, EIO).OnPath(c.file));
+            CTraceData data;
+            try {
+                c.open(data);
+                ADD_FAILURE() << "no exception";
+            } catch (const qel::FileError& error) {
+                EXPECT_EQ(dir.WFile(c.file), error.path());
+                EXPECT_EQ(EIO, error.errorNumber());
             }
         }
     }
