@@ -3,7 +3,7 @@
 // sync, close and rename, and real ones from the kernel (a file-size limit, a
 // full file system, a read-only folder). Whatever fails, the previous file
 // stays byte for byte, no temporary file is left behind and the error names
-// the file.
+// the file. Reads that fail while a trace opens name their file too.
 
 #include "core/converters.h"
 #include "core/file_layer.h"
