@@ -5,9 +5,9 @@
 #include "core/text_encoding.h"
 #include "core/text_to_mem_trace.h"
 #include "core/trace_text.h"
+#include "tests/support/mem_trace_file.h"
 
 #include <complex>
-#include <cstring>
 #include <stdexcept>
 
 BenchCase MakeBenchCase(std::size_t stimulusCount, int factor, const std::string& folder)
@@ -17,9 +17,7 @@ BenchCase MakeBenchCase(std::size_t stimulusCount, int factor, const std::string
     trace.factor = factor;
 
     CTraceData data;
-    data.m_hdr.uHdrSize = sizeof(versionIndependentQelHdr) - kHeaderSizeBase;
-    trace.headerBytes.resize(sizeof data.m_hdr);
-    std::memcpy(trace.headerBytes.data(), &data.m_hdr, sizeof data.m_hdr);
+    trace.headerBytes = test::HeaderBytes();
 
     constexpr double kStart = 1e9, kStop = 3e9, kResonance = 2e9, kQuality = 40, kResistance = 35;
     constexpr double kDelay = 0.2e-9, kPi = 3.14159265358979323846;

@@ -10,8 +10,8 @@
 // Saves sync and rename their files as the core does; they run twice, in a
 // folder on the normal file system (".disk") and on tmpfs (".tmpfs").
 //
-// Environment: QELCORVANE_BENCH_DIR (default: a new folder in the temporary
-// folder) and QELCORVANE_BENCH_TMPFS_DIR (default: a new folder in /dev/shm).
+// Environment: QELCORVANE_BENCH_DIR (default: a new folder in /tmp) and
+// QELCORVANE_BENCH_TMPFS_DIR (default: a new folder in /dev/shm).
 
 #include "bench/bare_text.h"
 #include "bench/bench_case.h"
@@ -23,6 +23,7 @@
 #include "core/text_encoding.h"
 #include "core/text_to_mem_trace.h"
 #include "core/trace_text.h"
+#include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -327,15 +329,15 @@ void CheckReferences(const BenchCase& trace)
         fail("bare ParseText");
 }
 
-std::string MakeFolder(const char* variable, const fs::path& parent)
+/// The folder that variable names (made when missing, kept afterwards), else
+/// a temporary one of this run in place.
+std::string Folder(const char* variable, std::optional<test::TempDir>& own, test::TempDir::Place place)
 {
     if (const char* chosen = std::getenv(variable); chosen != nullptr && *chosen != '\0') {
         fs::create_directories(chosen);
         return fs::absolute(chosen).string();
     }
-    const fs::path folder = parent / ("qelcorvane-bench-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    return folder.string();
+    return own.emplace(place).path();
 }
 
 } // namespace
@@ -346,11 +348,12 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    const bool ownDiskFolder = std::getenv("QELCORVANE_BENCH_DIR") == nullptr;
-    const bool ownTmpfsFolder = std::getenv("QELCORVANE_BENCH_TMPFS_DIR") == nullptr;
-    const std::string diskFolder = MakeFolder("QELCORVANE_BENCH_DIR", fs::temp_directory_path());
-    const bool haveTmpfs = !ownTmpfsFolder || fs::is_directory("/dev/shm");
-    const std::string tmpfsFolder = haveTmpfs ? MakeFolder("QELCORVANE_BENCH_TMPFS_DIR", "/dev/shm") : "";
+    // The folders that this run makes for itself go when it ends.
+    std::optional<test::TempDir> ownDiskFolder, ownTmpfsFolder;
+    const std::string diskFolder = Folder("QELCORVANE_BENCH_DIR", ownDiskFolder, test::TempDir::Place::Disk);
+    const bool haveTmpfs = std::getenv("QELCORVANE_BENCH_TMPFS_DIR") != nullptr || ::access("/dev/shm", W_OK) == 0;
+    const std::string tmpfsFolder =
+        haveTmpfs ? Folder("QELCORVANE_BENCH_TMPFS_DIR", ownTmpfsFolder, test::TempDir::Place::Tmpfs) : "";
     benchmark::AddCustomContext("disk_folder", diskFolder);
     benchmark::AddCustomContext("tmpfs_folder", tmpfsFolder);
 
@@ -383,11 +386,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::RegisterMemoryManager(nullptr);
     benchmark::Shutdown();
-
-    std::error_code ignored;
-    if (ownDiskFolder)
-        fs::remove_all(diskFolder, ignored);
-    if (ownTmpfsFolder && haveTmpfs)
-        fs::remove_all(tmpfsFolder, ignored);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "shell/qt_prompts.h"
 #include "shell/trace_app.h"
 #include "shell/trace_view.h"
+#include "tests/support/temp_dir.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -32,13 +33,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 /// Answers the Open dialog with one path; every box is only counted.
 class ScriptedPrompts : public CPrompts {
@@ -175,11 +173,10 @@ int main(int argc, char** argv)
         return 1;
     QApplication application(argc, argv);
 
-    const fs::path folder = fs::temp_directory_path() / ("qelcorvane-bench-window-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const test::TempDir folder;
     std::deque<BenchCase> traces;
-    const BenchCase& largest = traces.emplace_back(MakeBenchCase(2001, 1, folder.string()));
-    const BenchCase& largestPairs = traces.emplace_back(MakeBenchCase(2001, 2, folder.string()));
+    const BenchCase& largest = traces.emplace_back(MakeBenchCase(2001, 1, folder.path()));
+    const BenchCase& largestPairs = traces.emplace_back(MakeBenchCase(2001, 2, folder.path()));
     for (bool withEvents : {false, true}) {
         // The largest memory-trace file the reader takes, and the largest text
         // with pairs (4002 lines), which only a text file can hold.
@@ -193,8 +190,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::RegisterMemoryManager(nullptr);
     benchmark::Shutdown();
-
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
     return 0;
 }

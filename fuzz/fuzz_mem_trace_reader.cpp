@@ -8,18 +8,20 @@
 #include "core/mem_trace_limits.h"
 #include "core/mem_trace_to_text.h"
 #include "core/text_to_mem_trace.h"
+#include "tests/support/file_contents.h"
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::ScratchFolder& folder = fuzz::ScratchFolder::Get();
-    folder.Write("input.mt1", data, size);
+    const test::TempDir& folder = fuzz::ScratchFolder();
+    test::WriteFile(folder.File("input.mt1"), std::span(data, size));
 
     CTraceData trace;
     CMemTraceToText toText(&trace);
-    if (toText.OpenMemTrace(folder.WidePath("input.mt1"), false)) {
+    if (toText.OpenMemTrace(folder.WFile("input.mt1"), false)) {
         fuzz::CheckIsMessage(trace.m_strError);
         fuzz::Check(trace.m_astrLines.empty(), "a failed open left text lines");
         return 0;
@@ -41,13 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Written back, the trace is the input up to the end of the stimulus block.
     CTextToMemTrace toMemTrace(&trace);
-    fuzz::Check(!toMemTrace.WriteMemTrace(folder.WidePath("back.mt1"), trace.m_aHeaderBytes, header,
+    fuzz::Check(!toMemTrace.WriteMemTrace(folder.WFile("back.mt1"), trace.m_aHeaderBytes, header,
                                           trace.m_aStimulus, trace.m_aResponse),
                 "writing back failed");
     const std::size_t used = headerLength + sizeof header +
                              std::size_t{header.m_uNofRespPoints} * header.m_uRespElemSize +
                              std::size_t{header.m_uNofStimPoints} * header.m_uStimElemSize;
-    const std::vector<std::uint8_t> back = folder.Read("back.mt1");
+    const std::vector<std::uint8_t> back = test::ReadFile(folder.File("back.mt1"));
     fuzz::Check(used <= size && back.size() == used && std::equal(back.begin(), back.end(), data),
                 "written back differs from the input");
 

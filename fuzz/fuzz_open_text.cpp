@@ -10,9 +10,13 @@
 #include "core/mem_trace_limits.h"
 #include "core/mem_trace_to_text.h"
 #include "core/text_to_mem_trace.h"
+#include "tests/support/file_contents.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -26,15 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* text = side + sideLength;
     const std::size_t textLength = size - 3 - sideLength;
 
-    fuzz::ScratchFolder& folder = fuzz::ScratchFolder::Get();
-    folder.Write("Input.TXT", text, textLength);
+    const test::TempDir& folder = fuzz::ScratchFolder();
+    test::WriteFile(folder.File("Input.TXT"), std::span(text, textLength));
     if (sideFileMissing)
-        folder.Remove("input.mtrhdr");
+        ::unlink(folder.File("input.mtrhdr").c_str());
     else
-        folder.Write("input.mtrhdr", side, sideLength);
-    const std::wstring path = folder.WidePath("Input.TXT");
+        test::WriteFile(folder.File("input.mtrhdr"), std::span(side, sideLength));
+    const std::wstring path = folder.WFile("Input.TXT");
     const std::wstring sideName = SideFileName(path);
-    fuzz::Check(sideName == folder.WidePath("input.mtrhdr"), "side file name");
+    fuzz::Check(sideName == folder.WFile("input.mtrhdr"), "side file name");
 
     CTraceData trace;
     trace.m_astrLines = {L"previous\r\n"};
@@ -66,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The copy holds the header bytes, the parser's memTraceHeader and both arrays.
     const std::wstring copyName = MemTraceNameOfText(path, traceNumber);
     const std::string copyFile = "input.mt" + std::to_string(traceNumber <= 8 ? traceNumber : 1);
-    fuzz::Check(copyName == folder.WidePath(copyFile), "memory-trace copy name");
-    const std::vector<std::uint8_t> copy = folder.Read(copyFile);
-    folder.Remove(copyFile);
+    fuzz::Check(copyName == folder.WFile(copyFile), "memory-trace copy name");
+    const std::vector<std::uint8_t> copy = test::ReadFile(folder.File(copyFile));
+    ::unlink(folder.File(copyFile).c_str());
     std::vector<std::uint8_t> expected(side, side + sideLength);
     auto append = [&expected](const void* bytes, std::size_t count) {
         const auto* begin = static_cast<const std::uint8_t*>(bytes);
@@ -87,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           std::size_t{headerSize} + kHeaderSizeBase == sideLength &&
                           trace.m_aResponse.size() <= kMaxPoints && trace.m_aStimulus.size() <= kMaxPoints;
     if (readable) {
-        folder.Write("copy.mt1", copy.data(), copy.size());
+        test::WriteFile(folder.File("copy.mt1"), copy);
         CTraceData reopened;
         CMemTraceToText toText(&reopened);
-        fuzz::Check(!toText.OpenMemTrace(folder.WidePath("copy.mt1"), false), "the copy does not open");
+        fuzz::Check(!toText.OpenMemTrace(folder.WFile("copy.mt1"), false), "the copy does not open");
         fuzz::Check(reopened.m_aHeaderBytes == trace.m_aHeaderBytes, "copy header bytes");
         fuzz::Check(fuzz::SameValues(reopened.m_aStimulus, trace.m_aStimulus) &&
                         fuzz::SameValues(reopened.m_aResponse, trace.m_aResponse),

@@ -3,29 +3,15 @@
 #include "core/number_format.h"
 #include "core/text_encoding.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 
 namespace fuzz {
 
 namespace {
-
-std::string g_folderToRemove;
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    if (!g_folderToRemove.empty())
-        std::filesystem::remove_all(g_folderToRemove, ignored);
-}
 
 template <typename T>
 bool SameNumber(T a, T b)
@@ -37,60 +23,10 @@ bool SameNumber(T a, T b)
 
 } // namespace
 
-ScratchFolder& ScratchFolder::Get()
+const test::TempDir& ScratchFolder()
 {
-    static ScratchFolder folder;
+    static const test::TempDir folder(test::TempDir::Place::Tmpfs);
     return folder;
-}
-
-ScratchFolder::ScratchFolder()
-{
-    const char* base = "/dev/shm";
-    struct stat status {};
-    if (::stat(base, &status) != 0 || !S_ISDIR(status.st_mode) || ::access(base, W_OK) != 0) {
-        base = std::getenv("TMPDIR");
-        if (!base || !*base)
-            base = "/tmp";
-    }
-    std::string pattern = std::string(base) + "/qelcorvane-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    m_path = pattern;
-    g_folderToRemove = m_path;
-    std::atexit(RemoveFolder);
-}
-
-void ScratchFolder::Write(const std::string& name, const std::uint8_t* data, std::size_t size)
-{
-    const std::string path = Path(name);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Check(fd >= 0, "cannot create a scratch file");
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        Check(n > 0, "cannot write a scratch file");
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-}
-
-void ScratchFolder::Remove(const std::string& name) { ::unlink(Path(name).c_str()); }
-
-std::wstring ScratchFolder::WidePath(const std::string& name) const { return PathBytesToWide(Path(name)); }
-
-std::vector<std::uint8_t> ScratchFolder::Read(const std::string& name) const
-{
-    std::vector<std::uint8_t> bytes;
-    int fd = ::open(Path(name).c_str(), O_RDONLY | O_CLOEXEC);
-    Check(fd >= 0, "cannot open a scratch file");
-    struct stat status {};
-    Check(::fstat(fd, &status) == 0, "cannot stat a scratch file");
-    bytes.resize(static_cast<std::size_t>(status.st_size));
-    Check(::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "short scratch file");
-    ::close(fd);
-    return bytes;
 }
 
 void Check(bool condition, const char* what)

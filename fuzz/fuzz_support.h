@@ -5,30 +5,15 @@
 // core's templates.
 
 #include "core/trace_data.h"
+#include "tests/support/temp_dir.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace fuzz {
 
-/// A folder of this process under /dev/shm (or $TMPDIR), removed at exit.
-class ScratchFolder {
-public:
-    static ScratchFolder& Get();
-
-    /// Replaces the file name (inside the folder) by these bytes.
-    void Write(const std::string& name, const std::uint8_t* data, std::size_t size);
-    void Remove(const std::string& name);
-    std::string Path(const std::string& name) const { return m_path + "/" + name; }
-    std::wstring WidePath(const std::string& name) const;
-    std::vector<std::uint8_t> Read(const std::string& name) const;
-
-private:
-    ScratchFolder();
-    std::string m_path;
-};
+/// This process's folder on tmpfs (where there is one), removed at exit.
+const test::TempDir& ScratchFolder();
 
 /// Aborts (a finding) when condition is false; kept in release builds.
 void Check(bool condition, const char* what);

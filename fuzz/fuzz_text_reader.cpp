@@ -8,8 +8,10 @@
 #include "core/text_encoding.h"
 #include "core/text_to_mem_trace.h"
 #include "core/trace_text.h"
+#include "tests/support/file_contents.h"
 
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -96,13 +98,13 @@ void CheckReadersAgree(const std::wstring& line)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::ScratchFolder& folder = fuzz::ScratchFolder::Get();
-    folder.Write("input.txt", data, size);
+    const test::TempDir& folder = fuzz::ScratchFolder();
+    test::WriteFile(folder.File("input.txt"), std::span(data, size));
 
     {
         CTraceData trace;
         CTextToMemTrace reader(&trace);
-        const bool failed = reader.ReadTextFile(folder.WidePath("input.txt"), trace.m_astrLines, trace.m_traceHeader,
+        const bool failed = reader.ReadTextFile(folder.WFile("input.txt"), trace.m_astrLines, trace.m_traceHeader,
                                                 trace.m_aStimulus, trace.m_aResponse);
         CheckParseResult(failed, trace, trace.m_traceHeader, trace.m_aStimulus, trace.m_aResponse);
         if (!failed)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release), runs them all and writes docs/performance.md.
+# Builds the benchmarks (the benchmarks preset: Release), runs them all and
+# writes docs/performance.md. With --build-only (as CI does) it only builds them.
 #
-#   bash scripts/bench.sh
+#   bash scripts/bench.sh [--build-only]
 #
 # Environment:
-#   QELCORVANE_BENCH_BUILD_DIR   build folder (default: build-bench)
+#   QELCORVANE_BENCH_BUILD_DIR   build folder (default: build-bench, the preset's)
 #   QELCORVANE_BENCH_MAX_LOAD    wait until the 1-minute load is below this (default 0.5)
 #   QELCORVANE_BENCH_WAIT        wait for that at most this many seconds (default 1200; 0: do not wait)
 #   QELCORVANE_BENCH_REPETITIONS repetitions of each benchmark, the median counts (default 3)
@@ -13,6 +14,13 @@
 #   QELCORVANE_BENCH_TMPFS_DIR   folder on tmpfs for files (default: /dev/shm/qelcorvane-bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/preset.sh"
+build_only=false
+case ${1:-} in
+  "") ;;
+  --build-only) build_only=true ;;
+  *) echo "usage: bash scripts/bench.sh [--build-only]" >&2; exit 2 ;;
+esac
 build=${QELCORVANE_BENCH_BUILD_DIR:-$root/build-bench}
 max_load=${QELCORVANE_BENCH_MAX_LOAD:-0.5}
 max_wait=${QELCORVANE_BENCH_WAIT:-1200}
@@ -22,21 +30,13 @@ disk_dir=${QELCORVANE_BENCH_DIR:-$build/bench-files}
 tmpfs_dir=${QELCORVANE_BENCH_TMPFS_DIR:-/dev/shm/qelcorvane-bench}
 results=$build/bench-results
 
-"$root/scripts/install-deps.sh"
-# The report and the command-line timing need these two besides the build's packages.
-missing=()
-command -v python3 >/dev/null || missing+=(python3)
-[[ -x /usr/bin/time ]] || missing+=(time)
-if ((${#missing[@]})); then
-  if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/install-deps.sh" bench
 
 echo "== Building (Release) in $build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DQELCORVANE_BUILD_BENCHMARKS=ON -DQELCORVANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2
+preset_build benchmarks "${QELCORVANE_BENCH_BUILD_DIR:-}"
+if $build_only; then
+  exit 0
+fi
 
 load1() { cut -d' ' -f1 /proc/loadavg; }
 waited=0

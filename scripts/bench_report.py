@@ -287,9 +287,9 @@ def main():
     folder = Path(sys.argv[1])
     env = read_env(folder)
     out = ["# Performance", "",
-           "Measured by `bash scripts/bench.sh`, which builds the benchmarks (Release, "
-           "`-DQELCORVANE_BUILD_BENCHMARKS=ON`), runs them and writes this page. The goals are the "
-           "project's own; the benchmarks report them and assert nothing, and they do not run in CI.", "",
+           "Measured by `bash scripts/bench.sh`, which builds the benchmarks (the `benchmarks` preset: "
+           "Release), runs them and writes this page. The goals are the project's own; the benchmarks "
+           "report them and assert nothing. CI compiles them but does not run them.", "",
            f"Machine: {env.get('cpu', '?')}, {env.get('cores', '?')} cores, {env.get('memory_gib', '?')} GiB; "
            f"Linux {env.get('kernel', '?')}; {env.get('compiler', '?')}. Run {env.get('date', '?')}; "
            f"load average (1, 5, 15 min) {env.get('load_before', '?')} before and {env.get('load_after', '?')} after "

@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $QELCORVANE_BUILD_DIR).
+# Configures and builds the default preset: build/, RelWithDebInfo.
+#
+#   scripts/build.sh [CMAKE-CONFIGURE-ARGUMENT...]
+#
+# Environment: QELCORVANE_BUILD_DIR (another build folder),
+# QELCORVANE_BUILD_TYPE (another build type).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QELCORVANE_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QELCORVANE_BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
-cmake --build "$build"
+source "$root/scripts/preset.sh"
+configure=("$@")
+if [[ -n ${QELCORVANE_BUILD_TYPE:-} ]]; then
+  configure+=(-DCMAKE_BUILD_TYPE="$QELCORVANE_BUILD_TYPE")
+fi
+preset_build default "${QELCORVANE_BUILD_DIR:-}" "${configure[@]}"

@@ -10,8 +10,11 @@
 # options can be given in QELCORVANE_FUZZ_ARGS (e.g. "-runs=10000000").
 # The growing corpus is kept in the build folder, not in the repository; new
 # crashes land in $build/artifacts/TARGET/ and belong in fuzz/crashes/TARGET/.
+# The targets are the fuzz preset's, built in build-fuzz/ (or
+# $QELCORVANE_FUZZ_BUILD_DIR).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/preset.sh"
 build=${QELCORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-30}
 shift || true
@@ -20,9 +23,8 @@ if ((${#targets[@]} == 0)); then
   targets=(mem_trace_reader text_reader open_text text_round_trip)
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DQELCORVANE_FUZZ=ON -DQELCORVANE_BUILD_TESTS=OFF -DQELCORVANE_BUILD_SHELL=OFF >/dev/null
-cmake --build "$build" -j2 -- $(printf 'fuzz/fuzz_%s ' "${targets[@]}") >/dev/null
+"$root/scripts/install-deps.sh" hardening
+preset_build fuzz "${QELCORVANE_FUZZ_BUILD_DIR:-}" -- --target "${targets[@]/#/fuzz_}" >/dev/null
 
 # A count read from a file must be checked before it can allocate: 64 MB is far
 # above any valid trace and far below what a wrapped count would ask for.

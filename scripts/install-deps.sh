@@ -1,17 +1,47 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the tools need.
-# A second run finds them all and installs nothing.
+# Installs the Debian 12 packages that the named groups need, after one
+# apt-get update; a second run finds them all and installs nothing.
+#
+#   scripts/install-deps.sh GROUP...
+#
+#   run        build and open the program and the command line (scripts/run.sh)
+#   test       run's, and the tests' (scripts/test.sh)
+#   hardening  test's, and clang for the fuzz targets (scripts/ci-hardening.sh,
+#              scripts/fuzz.sh)
+#   bench      run's, and the benchmarks' with their report (scripts/bench.sh)
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev fonts-dejavu-core xvfb xauth
-  clang-14 libclang-rt-14-dev
-)
+# The compiler and build tools; Qt 6 (its CMake packages look some libraries up
+# with pkg-config); CLI11 for the command line; a font for the window and the
+# shell's offscreen tests.
+run=(g++ cmake ninja-build pkg-config qt6-base-dev libcli11-dev fonts-dejavu-core)
+test=("${run[@]}" libgtest-dev)
+# clang with libFuzzer and its sanitizer runtimes; the sanitizer build of the
+# tests uses g++'s.
+hardening=("${test[@]}" clang-14 libclang-rt-14-dev)
+# Google Benchmark; python3 writes the report, /usr/bin/time times the command line.
+bench=("${run[@]}" libbenchmark-dev python3 time)
+
+if (($# == 0)); then
+  echo "usage: scripts/install-deps.sh run|test|hardening|bench..." >&2
+  exit 2
+fi
+packages=()
+for group in "$@"; do
+  case $group in
+    run) packages+=("${run[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    hardening) packages+=("${hardening[@]}") ;;
+    bench) packages+=("${bench[@]}") ;;
+    *)
+      echo "install-deps.sh: no group '$group' (run, test, hardening, bench)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$package")
   fi

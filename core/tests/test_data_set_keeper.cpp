@@ -1,7 +1,9 @@
 #include "core/data_set_keeper.h"
 #include "core/trace_file.h"
 
-#include "test_support.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/mem_trace_file.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,19 @@
 // sync, close and rename, and real ones from the kernel (a file-size limit, a
 // full file system, a read-only folder). Whatever fails, the previous file
 // stays byte for byte, no temporary file is left behind and the error names
-// the file.
+// the file. Reads that fail while a trace opens name their file too.
 
 #include "core/atomic_file_writer.h"
 #include "core/deferred_sync_batch.h"
 #include "core/file_error.h"
 #include "core/mem_trace_to_text.h"
+#include "core/text_encoding.h"
 #include "core/text_to_mem_trace.h"
-#include "failing_calls.h"
-#include "test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/failing_calls.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/mem_trace_file.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +23,12 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ using test::Bytes;
 
 using test::Call;
 using test::FailingCalls;
+using test::Failure;
 
 // Chunks of 7 bytes: every write lands at a new place, block borders included,
 // while a save stays at a few hundred calls.
@@ -50,43 +52,6 @@ std::vector<std::wstring> SampleLines()
             L"1.500000000e+009; +1.000000e-001; +2.000000e-001\r\n",
             L"2.000000000e+009; -1.000000e+000; +0.000000e+000\r\n"};
 }
-
-// test::TempDir, but on tmpfs where there is one: every save renames a file
-// over another, and on ext4 each such rename flushes the file to the disk,
-// thousands of times over in the walks below.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/qelcorvane-test-XXXXXX");
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-        ::chmod(m_path.c_str(), 0755);  // reachable by the user of RunUnprivileged
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-    std::wstring WFile(const std::string& name) const { return test::Wide(File(name)); }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string m_path;
-};
 
 // One save of each kind into a folder that already holds the files it replaces.
 class SaveUnderFaults : public testing::Test {
@@ -143,13 +108,16 @@ protected:
     /// The calls of each kind that one save makes.
     int CallsOf(Call call, bool text)
     {
-        FailingCalls counting(call, 0, 0, false, kChunk);
+        FailingCalls counting(Failure::CountOnly(call), kChunk);
         EXPECT_FALSE(text ? SaveText() : SaveMemTrace());
         WritePreviousFiles();
         return counting.count();
     }
 
-    ScratchDir dir;
+    // On tmpfs where there is one: every save renames a file over another, and
+    // on ext4 each such rename flushes the file to the disk, thousands of times
+    // over in the walks below.
+    test::TempDir dir{test::TempDir::Place::Tmpfs};
     Bytes header;
     std::vector<std::wstring> lines;
     Bytes previousMemTrace = Bytes(1500, 0xA5);
@@ -170,7 +138,7 @@ TEST_F(SaveUnderFaults, AMemoryTraceSaveThatFailsAnywhereLeavesThePreviousFile)
                 for (int k = 1; k <= calls; ++k) {
                     SCOPED_TRACE(testing::Message() << Name(call) << " " << k << " of " << calls << ", errno "
                                                     << errorNumber << (persistent ? ", from then on" : ", once"));
-                    FailingCalls failing(call, k, errorNumber, persistent, kChunk);
+                    FailingCalls failing(Failure::At(call, k, errorNumber, persistent), kChunk);
                     try {
                         SaveMemTrace();
                         ADD_FAILURE() << "no exception";
@@ -200,7 +168,7 @@ TEST_F(SaveUnderFaults, ATextSaveThatFailsAnywhereLeavesEachFileWholeAndNamesThe
         // The side file is written first, in full, then the text file; the
         // calls of each kind split in the same order.
         const int sideCalls = [&] {
-            FailingCalls counting(call, 0, 0, false, kChunk);
+            FailingCalls counting(Failure::CountOnly(call), kChunk);
             EXPECT_TRUE(qel::WriteWholeFile(dir.WFile("probe"), header.data(), header.size()));
             ::unlink(dir.File("probe").c_str());
             return counting.count();
@@ -213,7 +181,7 @@ TEST_F(SaveUnderFaults, ATextSaveThatFailsAnywhereLeavesEachFileWholeAndNamesThe
                                                     << errorNumber << (persistent ? ", from then on" : ", once"));
                     const bool inSideFile = k <= sideCalls;
                     const bool afterRename = call == Call::Fsync && k % 2 == 0;  // the folder's sync
-                    FailingCalls failing(call, k, errorNumber, persistent, kChunk);
+                    FailingCalls failing(Failure::At(call, k, errorNumber, persistent), kChunk);
                     try {
                         SaveText();
                         ADD_FAILURE() << "no exception";
@@ -233,27 +201,50 @@ TEST_F(SaveUnderFaults, ATextSaveThatFailsAnywhereLeavesEachFileWholeAndNamesThe
     }
 }
 
+// ------------------------------------------------------------ failing reads
+
+TEST(OpenUnderFaults, AReadThatFailsAnywhereIsAFileErrorNamingTheFileThatFailed)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("trace.mt1"),
+                    test::MemTraceFile::Consistent({1e9, 2e9}, {{0.5f, -0.25f}, {1, 2}}).Serialize());
+    test::WriteFile(dir.File("text.txt"), "# DataVersStimFactor = 1\r\n1e9; 0.5; -0.25\r\n");
+    test::WriteFile(dir.File("text.mtrhdr"), test::HeaderBytes());
+    const auto openMemTrace = [&](CTraceData& data) {
+        return CMemTraceToText(&data).OpenMemTrace(dir.WFile("trace.mt1"), false);
+    };
+    const auto openText = [&](CTraceData& data) {
+        return CTextToMemTrace(&data).OpenText(dir.WFile("text.txt"), 1, false);
+    };
+    const struct {
+        const char* file;  // whose reads fail
+        std::function<bool(CTraceData&)> open;
+    } cases[] = {{"trace.mt1", openMemTrace}, {"text.txt", openText}, {"text.mtrhdr", openText}};
+
+    for (const auto& c : cases) {
+        const int reads = [&] {
+            FailingCalls counting(Failure::CountOnly(Call::Read).OnPath(c.file));
+            CTraceData data;
+            EXPECT_FALSE(c.open(data)) << WideToUtf8(data.m_strError);
+            return counting.count();
+        }();
+        ASSERT_GT(reads, 0) << c.file;
+        for (int k = 1; k <= reads; ++k) {
+            SCOPED_TRACE(testing::Message() << c.file << ", read " << k << " of " << reads);
+            FailingCalls failing(Failure::At(Call::Read, k, EIO).OnPath(c.file));
+            CTraceData data;
+            try {
+                c.open(data);
+                ADD_FAILURE() << "no exception";
+            } catch (const qel::FileError& error) {
+                EXPECT_EQ(dir.WFile(c.file), error.path());
+                EXPECT_EQ(EIO, error.errorNumber());
+            }
+        }
+    }
+}
+
 // ------------------------------------------------------ real kernel failures
-
-std::vector<std::string> NamesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Runs body in a child process; its exit code is the result (98 when it died).
-int InChild(const std::function<int()>& body)
-{
-    pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(body());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
-}
 
 /// 0 when the save threw FileError with errorNumber for path, else a code
 /// that tells what happened instead.
@@ -275,7 +266,7 @@ TEST_F(SaveUnderFaults, AFileSizeLimitIsEFBIGAndKeepsThePreviousFiles)
 {
     LearnTheNewFiles();
     const std::vector<std::string> names = dir.Names();
-    const int result = InChild([&] {
+    const int result = test::RunInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{512, 512};  // below the header bytes of either save
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
@@ -319,7 +310,7 @@ TEST_F(SaveUnderFaults, AFullFileSystemIsENOSPCAndKeepsThePreviousFiles)
         ::close(fd);
         ASSERT_EQ(ENOSPC, fillError);
     }
-    const std::vector<std::string> names = NamesIn(mountPoint);
+    const std::vector<std::string> names = test::NamesIn(mountPoint);
 
     CTraceData data;
     EXPECT_EQ(0, ExpectFileError([&] { return CTextToMemTrace(&data).SaveAsMemTrace(test::Wide(small + "trace.mt1"), header, lines); },
@@ -329,7 +320,7 @@ TEST_F(SaveUnderFaults, AFullFileSystemIsENOSPCAndKeepsThePreviousFiles)
     EXPECT_EQ(previousMemTrace, test::ReadFile(small + "trace.mt1"));
     EXPECT_EQ(previousSide, test::ReadFile(small + "trace.mtrhdr"));
     EXPECT_EQ(previousText, test::ReadFile(small + "Trace.TXT"));
-    EXPECT_EQ(names, NamesIn(mountPoint));
+    EXPECT_EQ(names, test::NamesIn(mountPoint));
 }
 
 TEST_F(SaveUnderFaults, AReadOnlyFolderIsAnOpenFailureEvenForAWritableFile)
@@ -360,7 +351,7 @@ TEST_F(SaveUnderFaults, AReadOnlyFolderIsAnOpenFailureEvenForAWritableFile)
     EXPECT_EQ(previousMemTrace, test::ReadFile(dir.File("ro/trace.mt1")));
     EXPECT_EQ(previousText, test::ReadFile(dir.File("ro/Trace.TXT")));
     EXPECT_EQ(previousSide, test::ReadFile(dir.File("ro/trace.mtrhdr")));
-    EXPECT_EQ((std::vector<std::string>{"Trace.TXT", "trace.mt1", "trace.mtrhdr"}), NamesIn(dir.File("ro")));
+    EXPECT_EQ((std::vector<std::string>{"Trace.TXT", "trace.mt1", "trace.mtrhdr"}), test::NamesIn(dir.File("ro")));
     ::chmod(dir.File("ro").c_str(), 0755);
 }
 
@@ -402,7 +393,7 @@ TEST_F(SaveUnderFaults, InABatchATextSaveToNewNamesThatFailsAnywhereLeavesOnlyWh
     for (Call call : {Call::Write, Call::Close, Call::Rename}) {
         const int calls = [&] {
             qel::DeferredSyncBatch batch;
-            FailingCalls counting(call, 0, 0, false, kChunk);
+            FailingCalls counting(Failure::CountOnly(call), kChunk);
             EXPECT_FALSE(save());
             EXPECT_EQ(0, counting.count(Call::Fsync));
             empty();
@@ -414,13 +405,13 @@ TEST_F(SaveUnderFaults, InABatchATextSaveToNewNamesThatFailsAnywhereLeavesOnlyWh
                 SCOPED_TRACE(testing::Message() << Name(call) << " " << k << " of " << calls << ", errno " << errorNumber);
                 qel::DeferredSyncBatch batch;
                 {
-                    FailingCalls failing(call, k, errorNumber, false, kChunk);
+                    FailingCalls failing(Failure::At(call, k, errorNumber), kChunk);
                     try {
                         save();
                         ADD_FAILURE() << "no exception";
                     } catch (const qel::FileError& error) {
                         EXPECT_EQ(errorNumber, error.errorNumber());
-                        const std::vector<std::string> names = NamesIn(dir.File("fresh"));
+                        const std::vector<std::string> names = test::NamesIn(dir.File("fresh"));
                         EXPECT_EQ(error.path() == side ? std::vector<std::string>{}
                                                        : std::vector<std::string>{"trace.mtrhdr"},
                                   names);

@@ -3,8 +3,10 @@
 #include "core/file_error.h"
 #include "core/input_file.h"
 #include "core/text_line_reader.h"
-#include "failing_calls.h"
-#include "test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/failing_calls.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -136,11 +138,12 @@ TEST(AtomicFileWriter, AFailureAtAnyStepLeavesThePreviousFileAndNoTemporaryFile)
         for (int errorNumber : {ENOSPC, EIO, EACCES, EFBIG}) {
             for (bool persistent : {false, true}) {
                 for (int k = 1; k <= steps; ++k) {
-                    SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << " errno " << errorNumber
+                    SCOPED_TRACE(testing::Message() << "call " << test::Name(call) << " errno " << errorNumber
                                                     << " k " << k << " persistent " << persistent);
                     test::TempDir dir;
                     test::WriteFile(dir.File("a.txt"), std::string("previous"));
-                    test::FailingCalls failing(call, k, errorNumber, persistent, 1);  // a byte per write
+                    // A byte per write: k walks through the file.
+                    test::FailingCalls failing(test::Failure::At(call, k, errorNumber, persistent), 1);
                     try {
                         // Every case throws, so there is no result to look at.
                         static_cast<void>(qel::WriteWholeFile(dir.WFile("a.txt"), contents.data(), contents.size()));
@@ -178,7 +181,7 @@ TEST_P(DeferredSyncPolicy, SyncsANewFileOnceAtTheEndAndAReplacedFileAtOnce)
         test::WriteFile(dir.File("a"), std::string("old"));
         test::WriteFile(dir.File("b"), std::string("old"));
     }
-    test::FailingCalls counting(test::Call::Fsync, 0, 0, false, 1 << 20);
+    test::FailingCalls counting;
     std::optional<qel::DeferredSyncBatch> batch;
     if (c.batch)
         batch.emplace();
@@ -206,23 +209,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeferredSyncPolicy,
 TEST(DeferredSyncBatch, SyncsEachFileSystemAndNamesTheFolderWhoseSyncFailed)
 {
     test::TempDir disk;
-    const std::string shm = "/dev/shm/qelcorvane-batch-" + std::to_string(::getpid());
-    struct stat diskStatus {}, shmStatus {};
-    if (::mkdir(shm.c_str(), 0700) != 0 || ::stat(disk.path().c_str(), &diskStatus) != 0 ||
-        ::stat(shm.c_str(), &shmStatus) != 0 || diskStatus.st_dev == shmStatus.st_dev) {
-        ::rmdir(shm.c_str());
+    test::TempDir tmpfs(test::TempDir::Place::Tmpfs);
+    struct stat diskStatus {}, tmpfsStatus {};
+    if (::stat(disk.path().c_str(), &diskStatus) != 0 || ::stat(tmpfs.path().c_str(), &tmpfsStatus) != 0 ||
+        diskStatus.st_dev == tmpfsStatus.st_dev)
         GTEST_SKIP() << "needs a second file system at /dev/shm";
-    }
-    struct Remove {
-        std::string path;
-        ~Remove() { std::filesystem::remove_all(path); }
-    } remove{shm};
 
-    test::FailingCalls failing(test::Call::Syncfs, 2, EIO, false, 1 << 20);
+    test::FailingCalls failing(test::Failure::At(test::Call::Syncfs, 2, EIO));
     std::vector<qel::FileError> failures;
     {
         qel::DeferredSyncBatch batch;
-        const std::string files[] = {disk.File("a"), shm + "/a", disk.File("b"), shm + "/b"};
+        const std::string files[] = {disk.File("a"), tmpfs.File("a"), disk.File("b"), tmpfs.File("b")};
         for (const std::string& file : files)
             ASSERT_TRUE(qel::WriteWholeFile(test::Wide(file), "x", 1));
         failures = batch.Finish();
@@ -230,7 +227,7 @@ TEST(DeferredSyncBatch, SyncsEachFileSystemAndNamesTheFolderWhoseSyncFailed)
     EXPECT_EQ(2, failing.count(test::Call::Syncfs));
     EXPECT_EQ(0, failing.count(test::Call::Fsync));
     ASSERT_EQ(1u, failures.size());
-    EXPECT_EQ(test::Wide(std::filesystem::canonical(shm).string()), failures[0].path());
+    EXPECT_EQ(test::Wide(std::filesystem::canonical(tmpfs.path()).string()), failures[0].path());
     EXPECT_EQ(EIO, failures[0].errorNumber());
 }
 
@@ -244,12 +241,12 @@ TEST(DeferredSyncBatch, EndsAtFinishOrWhenDestroyed)
         // The real syncfs, on the descriptor the batch kept.
         EXPECT_TRUE(batch.Finish().empty());
         EXPECT_TRUE(batch.Finish().empty());
-        test::FailingCalls counting(test::Call::Fsync, 0, 0, false, 1 << 20);
+        test::FailingCalls counting;
         ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("b"), "x", 1));
         EXPECT_EQ(2, counting.count(test::Call::Fsync));
     }
     { qel::DeferredSyncBatch unfinished; }
-    test::FailingCalls counting(test::Call::Fsync, 0, 0, false, 1 << 20);
+    test::FailingCalls counting;
     ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("c"), "x", 1));
     EXPECT_EQ(2, counting.count(test::Call::Fsync));
 }

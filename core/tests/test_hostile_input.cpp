@@ -7,11 +7,12 @@
 #include "core/text_encoding.h"
 #include "core/text_to_mem_trace.h"
 #include "core/trace_text.h"
-#include "test_support.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/mem_trace_file.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -34,19 +35,6 @@ Bytes SampleWithHeaderOf(std::uint32_t completeLength)
     std::memcpy(sample.data() + 891, &headerSize, sizeof headerSize);
     sample.insert(sample.begin() + 907, completeLength - 907, 0x5A);
     return sample;
-}
-
-/// Writes bytes with one system call, faster than a stream for big inputs.
-void WriteBig(const std::string& path, std::string_view bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        ASSERT_GT(n, 0);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    ::close(fd);
 }
 
 // ------------------------------------------------------ memory-trace files
@@ -310,7 +298,7 @@ TEST_P(HostileTextSize, IsReadWholeOrRefusedWithoutReplacingTheLines)
 {
     const SizeCase& c = GetParam();
     test::TempDir dir;
-    WriteBig(dir.File("t.txt"), c.text());
+    test::WriteFile(dir.File("t.txt"), c.text());
     CTraceData data;
     const std::vector<std::wstring> previous = {L"# DataVersStimFactor = 1\r\n", L"# previous\r\n"};
     data.m_astrLines = previous;
@@ -364,7 +352,7 @@ class HostileJunkText : public testing::TestWithParam<JunkCase> {};
 TEST_P(HostileJunkText, FailsWithAMessageThroughTheWholeOpen)
 {
     test::TempDir dir;
-    WriteBig(dir.File("junk.txt"), GetParam().bytes());
+    test::WriteFile(dir.File("junk.txt"), GetParam().bytes());
     test::WriteFile(dir.File("junk.mtrhdr"), test::HeaderBytes(907));
     CTraceData data;
     data.m_astrLines = {L"previous\r\n"};

@@ -5,7 +5,9 @@
 #include "core/mem_trace_to_text.h"
 #include "core/text_to_mem_trace.h"
 
-#include "test_support.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/mem_trace_file.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,15 @@
 
 #include "core/mem_trace_to_text.h"
 #include "core/text_to_mem_trace.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,29 +62,16 @@ Lines DataLines(int count)
     return lines;
 }
 
-/// A folder of its own under the system's temporary folder, removed afterwards.
+/// A folder of its own for each test, and files written into it.
 class TempFolder : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("qel_trace_text_" + std::to_string(::getpid()) + "_" + name);
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
     std::wstring WriteFile(const std::string& name, const std::string& bytes)
     {
-        const std::filesystem::path path = m_folder / name;
-        std::ofstream out(path, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path.wstring();
+        test::WriteFile(m_folder.File(name), bytes);
+        return m_folder.WFile(name);
     }
 
-    std::filesystem::path m_folder;
+    test::TempDir m_folder;
 };
 
 // ------------------------------------------------------------- building
@@ -339,7 +324,7 @@ TEST_F(ReadTextFile, MissingFileFailsWithItsPathAndKeepsTheArrays)
     Converters c;
     c.data.m_astrLines = {L"old\r\n"};
     c.data.m_aStimulus = {5.0};
-    const std::wstring path = (m_folder / "missing.txt").wstring();
+    const std::wstring path = m_folder.WFile("missing.txt");
     EXPECT_TRUE(c.Read(path));
     EXPECT_EQ(L"File open failed: " + path + L" !", c.data.m_strError);
     EXPECT_TRUE(c.data.m_astrLines.empty());

@@ -6,12 +6,12 @@
 #include "shell/main_frame.h"
 #include "shell/trace_app.h"
 #include "shell/trace_view.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/mem_trace_file.h"
 
 #include <QDialog>
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace test {
@@ -98,50 +98,36 @@ void ShellHarness::Open(const QString& path)
 
 namespace {
 
-CTraceData TraceOf(const std::vector<double>& stimulus)
+/// Response i is (i + 0.5, -i).
+std::vector<complexFloat> ResponseOf(const std::vector<double>& stimulus)
 {
-    CTraceData data;
-    versionIndependentQelHdr hdr;
-    SetDefaultHeader(hdr);
-    hdr.uHdrSize = sizeof hdr - 891;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&hdr);
-    data.m_aHeaderBytes.assign(bytes, bytes + sizeof hdr);
-    data.m_aStimulus = stimulus;
+    std::vector<complexFloat> response;
     for (std::size_t i = 0; i < stimulus.size(); ++i)
-        data.m_aResponse.push_back({static_cast<float>(i) + 0.5f, -static_cast<float>(i)});
-    data.m_traceHeader = {};
-    data.m_traceHeader.m_uNofStimPoints = static_cast<std::uint16_t>(stimulus.size());
-    data.m_traceHeader.m_uNofRespPoints = static_cast<std::uint16_t>(stimulus.size());
-    data.m_traceHeader.m_uStimElemSize = 8;
-    data.m_traceHeader.m_uRespElemSize = 8;
-    return data;
+        response.push_back({static_cast<float>(i) + 0.5f, -static_cast<float>(i)});
+    return response;
 }
 
 } // namespace
 
 void WriteMemTraceFile(const QString& path, const std::vector<double>& stimulus)
 {
-    CTraceData data = TraceOf(stimulus);
-    CTextToMemTrace writer(&data);
-    if (writer.WriteMemTrace(path.toStdWString(), data.m_aHeaderBytes, data.m_traceHeader, data.m_aStimulus,
-                             data.m_aResponse))
-        throw std::runtime_error("cannot write the memory-trace fixture");
+    WriteFile(path.toStdString(), MemTraceFile::Consistent(stimulus, ResponseOf(stimulus)).Serialize());
 }
 
 std::vector<std::wstring> TraceLines(const std::vector<double>& stimulus)
 {
-    CTraceData data = TraceOf(stimulus);
+    CTraceData data;
     CMemTraceToText builder(&data);
-    if (builder.BuildTextLines(data.m_aStimulus, data.m_aResponse, data.m_astrLines))
+    if (builder.BuildTextLines(stimulus, ResponseOf(stimulus), data.m_astrLines))
         throw std::runtime_error("cannot build the text lines");
     return data.m_astrLines;
 }
 
 void WriteTextTraceFile(const QString& path, const std::vector<std::wstring>& lines)
 {
-    CTraceData data = TraceOf({1.0e9});
+    CTraceData data;
     CMemTraceToText writer(&data);
-    if (writer.SaveAsText(path.toStdWString(), data.m_aHeaderBytes, lines))
+    if (writer.SaveAsText(path.toStdWString(), HeaderBytes(), lines))
         throw std::runtime_error("cannot write the text fixture");
 }
 
@@ -151,35 +137,6 @@ QByteArray ReadBytes(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
-}
-
-FailingSystemCalls::FailingSystemCalls(Failing failing, int errorNumber)
-    : m_failing(failing), m_errorNumber(errorNumber)
-{
-    qel::SetSystemCallsForTesting(this);
-}
-
-FailingSystemCalls::~FailingSystemCalls()
-{
-    qel::SetSystemCallsForTesting(nullptr);
-}
-
-ssize_t FailingSystemCalls::read(int fd, void* buffer, std::size_t count)
-{
-    if (m_failing == Failing::Reads) {
-        errno = m_errorNumber;
-        return -1;
-    }
-    return SystemCalls::read(fd, buffer, count);
-}
-
-ssize_t FailingSystemCalls::write(int fd, const void* buffer, std::size_t count)
-{
-    if (m_failing == Failing::Writes) {
-        errno = m_errorNumber;
-        return -1;
-    }
-    return SystemCalls::write(fd, buffer, count);
 }
 
 } // namespace test

@@ -1,9 +1,10 @@
 #pragma once
 
-// Helpers shared by the shell's tests: scripted prompts, trace fixtures built
-// with the core, a started application, and injected file-system failures.
+// Helpers shared by the shell's tests: scripted prompts, trace fixtures and a
+// started application. Failing system calls and memory-trace bytes come from
+// the test support that every test shares (tests/support/).
 
-#include "core/system_calls.h"
+
 #include "core/trace_data.h"
 #include "shell/prompts.h"
 
@@ -73,21 +74,5 @@ void WriteTextTraceFile(const QString& path, const std::vector<std::wstring>& li
 /// The text lines of a trace with the given stimulus values, as the core builds them.
 std::vector<std::wstring> TraceLines(const std::vector<double>& stimulus);
 QByteArray ReadBytes(const QString& path);
-
-/// Makes every read, or every write, of the file layer fail with an error
-/// number while it lives.
-class FailingSystemCalls : public qel::SystemCalls {
-public:
-    enum class Failing { Reads, Writes };
-    FailingSystemCalls(Failing failing, int errorNumber);
-    ~FailingSystemCalls() override;
-
-    ssize_t read(int fd, void* buffer, std::size_t count) override;
-    ssize_t write(int fd, const void* buffer, std::size_t count) override;
-
-private:
-    Failing m_failing;
-    int m_errorNumber;
-};
 
 } // namespace test

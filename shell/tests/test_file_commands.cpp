@@ -8,6 +8,7 @@
 #include "shell/trace_app.h"
 #include "shell/trace_view.h"
 #include "shell_test_support.h"
+#include "tests/support/failing_calls.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 using test::CScriptedPrompts;
 using test::ShellHarness;
@@ -332,7 +334,7 @@ void TestFileCommands::openThatThrowsLeavesTheView()
     const CTraceData shown = shell.view().TraceData();
     shell.prompts.saveChangesAnswers.append(Answer::No);
     {
-        test::FailingSystemCalls failing(test::FailingSystemCalls::Failing::Reads, EIO);
+        test::FailingCalls failing(test::Failure::Every(test::Call::Read, EIO));
         shell.Open(File("a.mt1"));
     }
     CompareDataSets(shell.view().TraceData(), shown);
@@ -435,7 +437,7 @@ void TestFileCommands::saveThatThrowsKeepsTheEdits()
     QVERIFY(shell.view().SaveOk());
     TypeOver(shell.edit(), QStringLiteral("+5.000000e-001"), QStringLiteral("+7.5e-001"));
     {
-        test::FailingSystemCalls failing(test::FailingSystemCalls::Failing::Writes, ENOSPC);
+        test::FailingCalls failing(test::Failure::Every(test::Call::Write, ENOSPC));
         shell.frame().OnCommand(ID_FILE_SAVE_TRACE);
     }
 
@@ -610,9 +612,9 @@ void TestFileCommands::promptAnswers()
         shell.prompts.openAnswers.append(File("b.mt1"));
 
     {
-        std::unique_ptr<test::FailingSystemCalls> failing;
+        std::optional<test::FailingCalls> failing;
         if (reply == Reply::YesThrows)
-            failing = std::make_unique<test::FailingSystemCalls>(test::FailingSystemCalls::Failing::Writes, ENOSPC);
+            failing.emplace(test::Failure::Every(test::Call::Write, ENOSPC));
         switch (trigger) {
         case Trigger::Open:
             shell.frame().OnCommand(ID_FILE_OPEN_TRACE);

@@ -3,8 +3,10 @@
 // subcommands in this process where a system call has to fail.
 
 #include "tools/convert/commands.h"
-#include "failing_calls.h"
-#include "test_support.h"
+#include "tests/support/failing_calls.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/mem_trace_file.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -343,7 +345,7 @@ TEST_F(ConvertTest, AConversionWhoseFinalSyncFailsIsAFailure)
         [&](CConsole& console) { return RunToTrace(console, {m_folder.WFile("short.txt")}, 2); },
     };
     for (const auto& command : commands) {
-        test::FailingCalls failing(test::Call::Syncfs, 1, EIO, false, 1 << 20);
+        test::FailingCalls failing(test::Failure::At(test::Call::Syncfs, 1, EIO));
         int status = -1;
         const std::string err = StderrOf([&] {
             CConsole console(true);
