@@ -486,3 +486,26 @@ TEST(HostileNames, NamesThatAreNotUtf8AreWrittenReadAndReportedByteForByte)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HostileNames, ControlCharactersAreEscapedForTerminalsAndBoxes)
+{
+    struct Case {
+        std::wstring text;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {L"plain/a b\\c.mt1", L"plain/a b\\c.mt1"},  // nothing to escape: as it is, backslash too
+        {L"x\r\x1b[2Jy.mt1", L"x\\r\\033[2Jy.mt1"},
+        {L"a\\b\n", L"a\\\\b\\n"},                   // with escapes, backslashes double
+        {std::wstring(L"\0\a\t\x7f", 4), L"\\000\\a\\t\\177"},
+        {L"c1\x9b" L"31m", L"c1\\23331m"},            // C1 control (CSI)
+        {L"raw\xDC9B" L"byte\xDCE9", L"raw\\233byte\xDCE9"},  // the raw byte 0x9B of a name that is not UTF-8
+        {L"\u00e9\u4e2d", L"\u00e9\u4e2d"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeControlCharacters(c.text), c.shown);
+}
+
+} // namespace

@@ -209,6 +209,9 @@ void TestFileCommands::openFailures_data()
         << "Invalid data more than 65535 data lines !" << false << none;
     QTest::newRow("text over 16 MiB") << "big.txt" << QByteArray((16 << 20) + 1, '#')
                                       << "Invalid data file larger than 16 MiB !" << false << none;
+    // A name must not reach the box as terminal controls or line breaks.
+    QTest::newRow("control characters in the name") << QStringLiteral("x\r\x1b[2Jy.mt1") << QByteArray()
+                                                    << "File open failed: %1/x\\r\\033[2Jy.mt1 !" << false << none;
 }
 
 void TestFileCommands::openFailures()
@@ -498,12 +501,15 @@ void TestFileCommands::saveAsFailures_data()
     QTest::addColumn<QString>("name");       // empty: the dialog is cancelled
     QTest::addColumn<bool>("breakTheText");
     QTest::addColumn<QString>("message");    // empty: no box
+    QTest::addColumn<QString>("linkToOpenFile");  // a name made a symbolic link to the open a.mt1 first
 
-    QTest::newRow("cancelled") << "" << false << "";
-    QTest::newRow("refused extension") << "copy.doc" << false << "No appropriate file type!";
-    QTest::newRow("no extension") << "copy" << false << "No appropriate file type!";
-    QTest::newRow("text that does not parse") << "copy.mt3" << true << "Invalid data imagPart at line 2 !";
-    QTest::newRow("missing folder") << "none/copy.txt" << false << "File open failed: %1/none/copy.mtrhdr !";
+    QTest::newRow("cancelled") << "" << false << "" << "";
+    QTest::newRow("refused extension") << "copy.doc" << false << "No appropriate file type!" << "";
+    QTest::newRow("no extension") << "copy" << false << "No appropriate file type!" << "";
+    QTest::newRow("text that does not parse") << "copy.mt3" << true << "Invalid data imagPart at line 2 !" << "";
+    QTest::newRow("missing folder") << "none/copy.txt" << false << "File open failed: %1/none/copy.mtrhdr !" << "";
+    QTest::newRow("side file is the open file")
+        << "a.txt" << false << "the output %1/a.mtrhdr is an input file; choose another name" << "a.mtrhdr";
 }
 
 void TestFileCommands::saveAsFailures()
@@ -511,9 +517,13 @@ void TestFileCommands::saveAsFailures()
     QFETCH(QString, name);
     QFETCH(bool, breakTheText);
     QFETCH(QString, message);
+    QFETCH(QString, linkToOpenFile);
 
     ShellHarness shell;
     shell.Open(File("a.mt1"));
+    const QByteArray openFile = test::ReadBytes(File("a.mt1"));
+    if (!linkToOpenFile.isEmpty())
+        QVERIFY(QFile::link(File("a.mt1"), File(linkToOpenFile)));
     if (breakTheText)
         TypeOver(shell.edit(), QStringLiteral("; -1.000000e+000"), QString());
     else
@@ -527,6 +537,7 @@ void TestFileCommands::saveAsFailures()
     QVERIFY(shell.view().IsModified());
     QVERIFY(!shell.view().SaveOk());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QCOMPARE(test::ReadBytes(File("a.mt1")), openFile);
 }
 
 void TestFileCommands::closeEmptiesTheView()

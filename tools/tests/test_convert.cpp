@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,8 +40,9 @@ struct Result {
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-/// Runs the program in folder with the arguments; stdin is empty.
-Result Convert(const TempDir& folder, const std::vector<std::string>& arguments)
+/// Runs the program in folder with the arguments; stdin is empty. A non-zero
+/// fileSizeLimit is the program's RLIMIT_FSIZE in bytes.
+Result Convert(const TempDir& folder, const std::vector<std::string>& arguments, rlim_t fileSizeLimit = 0)
 {
     TempDir capture;
     const std::string outPath = capture.File("stdout"), errPath = capture.File("stderr");
@@ -58,7 +60,15 @@ Result Convert(const TempDir& folder, const std::vector<std::string>& arguments)
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
     pid_t child = 0;
+    // The child inherits the limit; this process writes nothing until it is back.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    if (fileSizeLimit != 0) {
+        const rlimit limited{fileSizeLimit, saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
     const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot run " + argv[0] + ": " + std::strerror(spawned));
@@ -392,6 +402,71 @@ TEST_F(ConvertTest, FailedExportLeavesNoFile)
     EXPECT_EQ(m_folder.Names(), before);
     EXPECT_EQ(Read("pair.mt3").size(), 907u + 12u + 4 * 8 + 2 * 8);
     EXPECT_EQ(Read("short.mtrhdr"), Text(HeaderWithFirmware("4.1 \"beta\"\\\t\xB5")));
+}
+
+TEST_F(ConvertTest, AFileSizeLimitFailsTheFileNotTheBatch)
+{
+    // The side file (907 bytes) fits under the limit, the long trace's text does not.
+    std::vector<double> stimulus;
+    std::vector<complexFloat> response;
+    for (int i = 0; i < 100; ++i) {
+        stimulus.push_back(1e9 + i * 1e6);
+        response.push_back({0.5f, -0.25f});
+    }
+    test::WriteFile(m_folder.File("long.mt1"), test::MemTraceFile::Consistent(stimulus, response).Serialize());
+
+    Result result = Convert(m_folder, {"to-text", "long.mt1", "three.mt1"}, 2048);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "long.mt1: File too large: long.txt\n");
+    EXPECT_EQ(result.out, "three.mt1 -> three.txt, three.mtrhdr\n");
+    EXPECT_FALSE(Exists("long.txt"));
+    for (const std::string& name : m_folder.Names())
+        EXPECT_EQ(name.find("qctmp"), std::string::npos) << name;
+}
+
+TEST_F(ConvertTest, AnOutputThatIsTheInputIsRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* link;    // made a symbolic link to target
+        const char* target;
+        std::vector<std::string> arguments;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"three.mtrhdr", "three.mt1", {"to-text", "three.mt1"},
+         "three.mt1: the output three.mtrhdr is an input file; choose another name\n"},
+        {"three.txt", "three.mt1", {"to-text", "three.mt1"},
+         "three.mt1: the output three.txt is an input file; choose another name\n"},
+        {"short.mt1", "short.txt", {"to-trace", "short.txt"},
+         "short.txt: the output short.mt1 is an input file; choose another name\n"},
+        {"short.mt2", "short.mtrhdr", {"to-trace", "-n", "2", "short.txt"},
+         "short.txt: the output short.mt2 is an input file; choose another name\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::filesystem::create_symlink(c.target, m_folder.File(c.link));
+        const std::string input = Read(c.target);
+        const std::vector<std::string> before = m_folder.Names();
+
+        Result result = Run(c.arguments);
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(Read(c.target), input);
+        EXPECT_EQ(m_folder.Names(), before);
+        std::filesystem::remove(m_folder.File(c.link));
+    }
+}
+
+TEST_F(ConvertTest, ControlCharactersInNamesArePrintedEscaped)
+{
+    const std::string name = "x\r\x1b[2Jy\\.mt1";
+    Result result = Run({"info", name, "three.mt1"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "x\\r\\033[2Jy\\\\.mt1: File open failed: x\\r\\033[2Jy\\\\.mt1 !\n");
+    // A name without them prints as it is.
+    EXPECT_EQ(result.out.substr(0, 10), "three.mt1\n");
 }
 
 } // namespace
