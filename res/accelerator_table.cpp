@@ -17,9 +17,19 @@ constexpr AcceleratorResource kMainAccelerators[] = {
     {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_S), ID_FILE_SAVE_TRACE_AS},
 };
 
+constexpr AcceleratorResource kCheckAccelerators[] = {
+    {QKeyCombination(Qt::Key_F8), ID_CHECK_NEXT_PROBLEM},
+    {QKeyCombination(Qt::ShiftModifier, Qt::Key_F8), ID_CHECK_PREVIOUS_PROBLEM},
+};
+
 } // namespace
 
 std::span<const AcceleratorResource> MainAcceleratorResource()
 {
     return kMainAccelerators;
+}
+
+std::span<const AcceleratorResource> CheckAcceleratorResource()
+{
+    return kCheckAccelerators;
 }

@@ -20,3 +20,8 @@ inline constexpr int ID_EDIT_PASTE = 57637;
 inline constexpr int ID_EDIT_UNDO = 57643;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_APP_EXIT = 57665;
+
+// The live checks' commands, in a range of their own well above the others:
+// they have accelerators but no menu items.
+inline constexpr int ID_CHECK_NEXT_PROBLEM = 34817;
+inline constexpr int ID_CHECK_PREVIOUS_PROBLEM = 34818;

@@ -10,9 +10,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 
 namespace {
 
@@ -33,6 +35,15 @@ CMainFrame::CMainFrame(CTraceApp& app, CPrompts& prompts)
     setFocusProxy(&m_traceView);
     BuildMenu();
     connect(&m_traceView, &CTraceView::TitlePathChanged, this, &CMainFrame::OnSetTitlePath);
+
+    // Without a trace there is nothing to sum up: the bar is hidden and the
+    // view takes the whole client area.
+    m_checkStatus = new QLabel;
+    m_checkStatus->setObjectName(QStringLiteral("checkStatus"));
+    m_checkStatus->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(m_checkStatus, 1);
+    statusBar()->hide();
+    connect(&m_traceView, &CTraceView::CheckStatusChanged, this, &CMainFrame::OnCheckStatus);
 
     // Accelerators are seen before the focused control handles the key.
     installEventFilter(this);
@@ -103,9 +114,11 @@ void CMainFrame::OnCommand(int id)
 
 int CMainFrame::AcceleratorCommand(QKeyCombination keys)
 {
-    for (const AcceleratorResource& accelerator : MainAcceleratorResource()) {
-        if (accelerator.keys == keys)
-            return accelerator.commandId;
+    for (const auto table : {MainAcceleratorResource(), CheckAcceleratorResource()}) {
+        for (const AcceleratorResource& accelerator : table) {
+            if (accelerator.keys == keys)
+                return accelerator.commandId;
+        }
     }
     return 0;
 }
@@ -116,6 +129,12 @@ void CMainFrame::OnSetTitlePath(const QString& path)
     if (!path.isEmpty())
         title += QStringLiteral(" -- ") + path;
     setWindowTitle(title);
+}
+
+void CMainFrame::OnCheckStatus(const QString& status)
+{
+    m_checkStatus->setText(status);
+    statusBar()->setVisible(!status.isEmpty());
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)

@@ -6,9 +6,11 @@
 
 class CPrompts;
 class CTraceApp;
+class QLabel;
 class QMenu;
 
-/// The main window: menu, accelerators and title around the one trace view.
+/// The main window: menu, accelerators and title around the one trace view,
+/// and a status bar with the live check's summary while a trace is loaded.
 /// It offers every command to the view first, then to the application, and
 /// asks the view before it closes.
 class CMainFrame : public QMainWindow {
@@ -32,6 +34,8 @@ public:
 
     /// Shows "QelCorvane", or "QelCorvane -- <path>" for a non-empty path.
     void OnSetTitlePath(const QString& path);
+    /// Shows the check's summary in the status bar; an empty one hides the bar.
+    void OnCheckStatus(const QString& status);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -43,4 +47,5 @@ private:
 
     CTraceApp& m_app;
     CTraceView m_traceView;
+    QLabel* m_checkStatus = nullptr;  // in the status bar, which owns it
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -10,8 +11,10 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -74,9 +77,22 @@ QFont TraceFont()
     return font;
 }
 
+/// The texts of the blocks first to last, as the check takes them.
+std::vector<std::wstring> TextsOfBlocks(QTextBlock first, const QTextBlock& last)
+{
+    std::vector<std::wstring> texts;
+    texts.reserve(static_cast<std::size_t>(last.blockNumber() - first.blockNumber() + 1));
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        texts.push_back(block.text().toStdWString());
+        if (block == last)
+            break;
+    }
+    return texts;
+}
+
 } // namespace
 
-CTraceEdit::CTraceEdit(QWidget* parent) : QPlainTextEdit(parent)
+CTraceEdit::CTraceEdit(QWidget* parent) : QPlainTextEdit(parent), m_margin(*this)
 {
     setFont(TraceFont());
     setFrameShape(QFrame::NoFrame);
@@ -93,6 +109,9 @@ CTraceEdit::CTraceEdit(QWidget* parent) : QPlainTextEdit(parent)
     setPalette(colours);
 
     connect(document(), &QTextDocument::contentsChange, this, &CTraceEdit::OnContentsChange);
+
+    setViewportMargins(ProblemMarginWidth(), 0, 0, 0);
+    connect(this, &QPlainTextEdit::updateRequest, this, &CTraceEdit::OnUpdateRequest);
 }
 
 void CTraceEdit::SetText(const QString& text)
@@ -101,6 +120,7 @@ void CTraceEdit::SetText(const QString& text)
     // setPlainText turns CR LF, LF and CR into block breaks and clears the undo history.
     setPlainText(text);
     m_bSettingText = false;
+    RecheckAllLines();
 }
 
 QStringList CTraceEdit::Lines() const
@@ -230,10 +250,11 @@ void CTraceEdit::insertFromMimeData(const QMimeData* source)
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 
-void CTraceEdit::OnContentsChange(int /*position*/, int charsRemoved, int charsAdded)
+void CTraceEdit::OnContentsChange(int position, int charsRemoved, int charsAdded)
 {
     if (m_bSettingText || m_bComposing || (charsRemoved == 0 && charsAdded == 0))
         return;
+    RecheckEditedLines(position, charsAdded);
     emit Changed();
 }
 
@@ -249,4 +270,233 @@ int CTraceEdit::RoomForInsertion() const
         selected = end - start + breaks;
     }
     return m_limit - (TextLength() - selected);
+}
+
+// ---- live checks ----
+
+void CTraceEdit::SetSavedAsMemTrace(bool savedAsMemTrace)
+{
+    if (m_check.SavedAsMemTrace() == savedAsMemTrace)
+        return;
+    m_check.SetSavedAsMemTrace(savedAsMemTrace);
+    ShowProblemMarks({0, m_check.LineCount()});
+    emit ProblemsChanged();
+}
+
+void CTraceEdit::SetProblemsShown(bool shown)
+{
+    if (m_bProblemsShown == shown)
+        return;
+    m_bProblemsShown = shown;
+    ShowProblemMarks({0, m_check.LineCount()});
+}
+
+void CTraceEdit::RecheckAllLines()
+{
+    const QTextDocument* doc = document();
+    m_check.SetText(TextsOfBlocks(doc->firstBlock(), doc->lastBlock()));
+    m_previousBlockCount = doc->blockCount();
+    ShowProblemMarks({0, m_check.LineCount()});
+    emit ProblemsChanged();
+}
+
+void CTraceEdit::RecheckEditedLines(int position, int charsAdded)
+{
+    // The blocks from the one holding position to the one holding the end of
+    // what was added replace as many old blocks as they are, less the blocks
+    // the document gained.
+    const QTextDocument* doc = document();
+    const QTextBlock first = doc->findBlock(position);
+    QTextBlock last = doc->findBlock(position + charsAdded);
+    if (!last.isValid())
+        last = doc->lastBlock(); // an edit that reaches the end of the document
+    const int blockCount = doc->blockCount();
+    const int gained = blockCount - m_previousBlockCount;
+    m_previousBlockCount = blockCount;
+    if (!first.isValid() || last.blockNumber() < first.blockNumber()) {
+        RecheckAllLines();
+        return;
+    }
+    const auto firstLine = static_cast<std::size_t>(first.blockNumber());
+    const int removed = last.blockNumber() - first.blockNumber() + 1 - gained;
+    if (removed < 0 || firstLine + static_cast<std::size_t>(removed) > m_check.LineCount()) {
+        RecheckAllLines();
+        return;
+    }
+    const LineRange changed = m_check.Replace(firstLine, static_cast<std::size_t>(removed), TextsOfBlocks(first, last));
+    // Both count the same lines unless the change was misread; then read all.
+    if (m_check.LineCount() != static_cast<std::size_t>(blockCount)) {
+        RecheckAllLines();
+        return;
+    }
+    ShowProblemMarks(changed);
+    emit ProblemsChanged();
+}
+
+void CTraceEdit::ShowProblemMarks(LineRange changed)
+{
+    const std::vector<VisibleLine> visible = VisibleLines();
+    if (!visible.empty()) {
+        const auto firstShown = static_cast<std::size_t>(visible.front().line);
+        const auto endShown = static_cast<std::size_t>(visible.back().line) + 1;
+        if (changed.first < endShown && changed.end > firstShown)
+            m_margin.update();
+    }
+    UpdateProblemUnderlines();
+}
+
+void CTraceEdit::UpdateProblemUnderlines()
+{
+    std::vector<Underline> wanted;
+    if (m_bProblemsShown) {
+        const QTextDocument* doc = document();
+        for (const VisibleLine& shown : VisibleLines()) {
+            const LineMark mark = m_check.MarkOfLine(static_cast<std::size_t>(shown.line));
+            if (mark == LineMark::None)
+                continue;
+            // The text of the line without the white space a Save trims.
+            const QTextBlock block = doc->findBlockByNumber(shown.line);
+            const QString text = block.text();
+            qsizetype end = text.size();
+            while (end > 0 && text.at(end - 1).isSpace())
+                --end;
+            qsizetype start = 0;
+            while (start < end && text.at(start).isSpace())
+                ++start;
+            if (start < end)
+                wanted.push_back({shown.line, mark, block.position() + static_cast<int>(start),
+                                  static_cast<int>(end - start)});
+        }
+    }
+    if (wanted == m_underlines)
+        return;
+    m_underlines = std::move(wanted);
+
+    // Extra selections are drawn over the text: no change to the document,
+    // its modified flag or its undo history.
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(static_cast<qsizetype>(m_underlines.size()));
+    for (const Underline& underline : m_underlines) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(document());
+        selection.cursor.setPosition(underline.start);
+        selection.cursor.setPosition(underline.start + underline.length, QTextCursor::KeepAnchor);
+        selection.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        selection.format.setUnderlineColor(CProblemMargin::ColourOf(underline.mark));
+        selections.append(selection);
+    }
+    setExtraSelections(selections);
+}
+
+void CTraceEdit::OnUpdateRequest(const QRect& rect, int dy)
+{
+    if (dy != 0)
+        m_margin.scroll(0, dy);
+    else
+        m_margin.update(0, rect.y(), m_margin.width(), rect.height());
+    // Scrolling or a new layout can bring other lines into view.
+    UpdateProblemUnderlines();
+}
+
+std::vector<CTraceEdit::VisibleLine> CTraceEdit::VisibleLines() const
+{
+    std::vector<VisibleLine> lines;
+    const QPointF offset = contentOffset();
+    const int viewportHeight = viewport()->height();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+        if (geometry.top() >= viewportHeight)
+            break;
+        if (block.isVisible() && geometry.bottom() > 0)
+            lines.push_back({block.blockNumber(), qRound(geometry.top()), qRound(geometry.height())});
+    }
+    return lines;
+}
+
+int CTraceEdit::ProblemMarginWidth() const
+{
+    return fontMetrics().height() + 4;
+}
+
+QString CTraceEdit::ProblemText(int line) const
+{
+    if (line < 0)
+        return {};
+    QStringList messages;
+    for (const LineProblem& problem : m_check.ProblemsOfLine(static_cast<std::size_t>(line)))
+        messages.append(QString::fromStdWString(problem.message));
+    return messages.join(u'\n');
+}
+
+QString CTraceEdit::ProblemToolTip(int line) const
+{
+    const QString text = ProblemText(line);
+    if (text.isEmpty())
+        return {};
+    // Rich text, so that a message is never taken for markup and its lines stay whole.
+    return QStringLiteral("<p style='white-space:pre'>%1</p>")
+        .arg(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+}
+
+QString CTraceEdit::ProblemToolTipAt(int y) const
+{
+    if (!m_bProblemsShown)
+        return {};
+    for (const VisibleLine& shown : VisibleLines()) {
+        if (y >= shown.top && y < shown.top + shown.height)
+            return ProblemToolTip(shown.line);
+    }
+    return {};
+}
+
+bool CTraceEdit::MoveToNextProblem()
+{
+    const auto line = m_check.NextProblemLine(static_cast<std::size_t>(textCursor().blockNumber()));
+    if (!line)
+        return false;
+    setTextCursor(QTextCursor(document()->findBlockByNumber(static_cast<int>(*line))));
+    ShowProblemToolTipAtCursor();
+    return true;
+}
+
+bool CTraceEdit::MoveToPreviousProblem()
+{
+    const auto line = m_check.PreviousProblemLine(static_cast<std::size_t>(textCursor().blockNumber()));
+    if (!line)
+        return false;
+    setTextCursor(QTextCursor(document()->findBlockByNumber(static_cast<int>(*line))));
+    ShowProblemToolTipAtCursor();
+    return true;
+}
+
+void CTraceEdit::ShowProblemToolTipAtCursor()
+{
+    ensureCursorVisible();
+    const QString text = m_bProblemsShown ? ProblemToolTip(textCursor().blockNumber()) : QString();
+    if (!text.isEmpty())
+        QToolTip::showText(viewport()->mapToGlobal(cursorRect().bottomLeft()), text, viewport());
+}
+
+void CTraceEdit::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    const QRect contents = contentsRect();
+    m_margin.setGeometry(QRect(contents.left(), contents.top(), ProblemMarginWidth(), contents.height()));
+}
+
+bool CTraceEdit::viewportEvent(QEvent* event)
+{
+    // Hovering a marked line shows its messages, as its mark in the margin does.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = ProblemToolTipAt(help->pos().y());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, viewport());
+        }
+        return true;
+    }
+    return QPlainTextEdit::viewportEvent(event);
 }

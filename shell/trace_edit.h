@@ -1,13 +1,21 @@
 #pragma once
 
+#include "core/text_check.h"
+#include "shell/problem_margin.h"
+
 #include <QPlainTextEdit>
 #include <QStringList>
+
+#include <vector>
 
 /// The multi-line edit control of the trace view. Its contract: Changed() after
 /// every change the user makes (typing, deleting, cut, paste, clear, undo) and
 /// never when the program sets the whole text; nothing to undo after SetText;
 /// a read-only switch; a text limit that binds the user only. Its text is held
 /// as lines (document blocks); a line break counts as the two characters CR LF.
+/// It checks its lines as they change (core's TextCheck, fed only the lines an
+/// edit touched) and, while problems are shown, marks the lines with one: a
+/// wavy underline, a mark in the margin, the messages on hover.
 class CTraceEdit : public QPlainTextEdit {
     Q_OBJECT
 
@@ -38,21 +46,83 @@ public:
     /// Removes the selection without copying it.
     void Clear();
 
+    // Live checks.
+    /// The check of the control's lines, up to date after every change.
+    const TextCheck& Check() const { return m_check; }
+    /// Whether a Save writes a memory-trace file, which holds fewer values.
+    void SetSavedAsMemTrace(bool savedAsMemTrace);
+    /// Whether the lines' problems are marked; off until a trace is shown.
+    void SetProblemsShown(bool shown);
+    bool ProblemsShown() const { return m_bProblemsShown; }
+    /// Moves the cursor to the start of the next line with a problem (from the
+    /// top again after the last) and shows its messages; false when no line
+    /// has a problem.
+    bool MoveToNextProblem();
+    /// The same backwards, from the bottom again before the first line.
+    bool MoveToPreviousProblem();
+    /// The messages of a line's problems, errors first, one per text line;
+    /// empty for a line without any.
+    QString ProblemText(int line) const;
+    /// The tooltip of the line shown at viewport height y: its messages, or
+    /// empty where no marked line is shown.
+    QString ProblemToolTipAt(int y) const;
+
+    /// A line in view: its block number, its top and height in the viewport.
+    struct VisibleLine {
+        int line;
+        int top;
+        int height;
+    };
+    /// The lines in view, top to bottom, each once however it wraps.
+    std::vector<VisibleLine> VisibleLines() const;
+    int ProblemMarginWidth() const;
+    CProblemMargin& ProblemMargin() { return m_margin; }
+
 signals:
     /// The user changed the text.
     void Changed();
+    /// The check may say something else: the text or what Save writes changed.
+    void ProblemsChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    /// A wavy underline: the line, its mark and the characters it covers.
+    struct Underline {
+        int line;
+        LineMark mark;
+        int start; // in the document
+        int length;
+
+        bool operator==(const Underline&) const = default;
+    };
+
     void OnContentsChange(int position, int charsRemoved, int charsAdded);
     /// How many characters of the limit are left once the selection is gone.
     int RoomForInsertion() const;
+    /// Hands the check every line anew.
+    void RecheckAllLines();
+    /// Hands the check the lines an edit at position touched.
+    void RecheckEditedLines(int position, int charsAdded);
+    /// Repaints the marks of the lines in view when changed reaches them.
+    void ShowProblemMarks(LineRange changed);
+    /// The wavy underlines of the marked lines in view; set only when they differ.
+    void UpdateProblemUnderlines();
+    void OnUpdateRequest(const QRect& rect, int dy);
+    void ShowProblemToolTipAtCursor();
+    QString ProblemToolTip(int line) const;
 
     int m_limit = kDefaultLimit;
     bool m_bSettingText = false;
     bool m_bComposing = false;
+    TextCheck m_check;
+    bool m_bProblemsShown = false;
+    int m_previousBlockCount = 1;  // the block count before the latest change
+    std::vector<Underline> m_underlines;
+    CProblemMargin m_margin;
 };

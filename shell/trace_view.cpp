@@ -48,6 +48,8 @@ const CTraceView::CommandEntry CTraceView::kCommandMap[] = {
     {ID_EDIT_PASTE, &CTraceView::OnEditPaste, &CTraceView::OnUpdateEditPaste},
     {ID_EDIT_DELETE, &CTraceView::OnEditDelete, &CTraceView::OnUpdateEditSelection},
     {ID_TRACE_INFO, &CTraceView::OnTraceInfo, &CTraceView::OnUpdateTraceLoaded},
+    {ID_CHECK_NEXT_PROBLEM, &CTraceView::OnNextProblem, &CTraceView::OnUpdateProblemNavigation},
+    {ID_CHECK_PREVIOUS_PROBLEM, &CTraceView::OnPreviousProblem, &CTraceView::OnUpdateProblemNavigation},
 };
 
 CTraceView::CTraceView(CPrompts& prompts, QWidget* parent)
@@ -63,6 +65,7 @@ CTraceView::CTraceView(CPrompts& prompts, QWidget* parent)
 
     m_edit.SetReadOnly(true); // nothing can be typed until a trace is open
     connect(&m_edit, &CTraceEdit::Changed, this, &CTraceView::OnEditChange);
+    connect(&m_edit, &CTraceEdit::ProblemsChanged, this, &CTraceView::UpdateCheckStatus);
 }
 
 CTraceView::~CTraceView() = default;
@@ -136,6 +139,12 @@ bool CTraceView::OnUpdateTraceLoaded() const
 bool CTraceView::OnUpdateFileSave() const
 {
     return m_bModified;
+}
+
+bool CTraceView::OnUpdateProblemNavigation() const
+{
+    const TextCheck& check = m_edit.Check();
+    return m_bLoaded && check.ErrorCount() + check.WarningCount() > 0;
 }
 
 // ---- edit commands ----
@@ -221,6 +230,15 @@ void CTraceView::SetTitlePath()
     emit TitlePathChanged(QString::fromStdWString(m_strPath));
 }
 
+void CTraceView::UpdateCheckStatus()
+{
+    QString status = m_bLoaded ? QString::fromStdWString(m_edit.Check().StatusText()) : QString();
+    if (status == m_checkStatus)
+        return;
+    m_checkStatus = std::move(status);
+    emit CheckStatusChanged(m_checkStatus);
+}
+
 int CTraceView::QuerySaveChanges()
 {
     if (!m_bModified)
@@ -278,7 +296,11 @@ void CTraceView::OpenFile(const QString& path)
     m_bModified = false;
     m_bLoaded = true;
     m_edit.SetLimitText(kTraceTextLimit);
+    // The check warns of what the file that Save writes cannot hold.
+    m_edit.SetSavedAsMemTrace(!m_bSourceIsText);
+    m_edit.SetProblemsShown(true);
     m_edit.SetText(text);
+    UpdateCheckStatus();
 }
 
 QString CTraceView::TextOfLines(const std::vector<std::wstring>& lines)
@@ -395,6 +417,7 @@ void CTraceView::OnFileClose()
 void CTraceView::CloseTrace()
 {
     m_edit.SetText(QString());
+    m_edit.SetProblemsShown(false);
     m_edit.SetReadOnly(true);
     m_bModified = false;
     m_bLoaded = false;
@@ -403,6 +426,17 @@ void CTraceView::CloseTrace()
     m_bLinesFromFile = false;
     SetTitlePath();
     m_traceData.Reset();
+    UpdateCheckStatus();
+}
+
+void CTraceView::OnNextProblem()
+{
+    m_edit.MoveToNextProblem();
+}
+
+void CTraceView::OnPreviousProblem()
+{
+    m_edit.MoveToPreviousProblem();
 }
 
 void CTraceView::OnTraceInfo()

@@ -15,8 +15,6 @@
 #include <string_view>
 #include <vector>
 
-
-
 /// The one window inside the main frame: the edit control showing the open
 /// trace as text, the data set with its two converters, and the file and edit
 /// commands that work on them.
@@ -63,6 +61,8 @@ public:
     void OnEditPaste();
     void OnEditDelete();
     void OnTraceInfo();
+    void OnNextProblem();
+    void OnPreviousProblem();
 
     // Their enabling rules.
     bool OnUpdateEditSelection() const;
@@ -70,6 +70,7 @@ public:
     bool OnUpdateEditUndo() const;
     bool OnUpdateTraceLoaded() const;
     bool OnUpdateFileSave() const;
+    bool OnUpdateProblemNavigation() const;
 
     // What the frame, the dialogs and the tests read.
     CTraceEdit& Edit() { return m_edit; }
@@ -80,6 +81,8 @@ public:
     bool SaveOk() const { return m_bSaveOk; }
     const std::wstring& Path() const { return m_strPath; }
     const std::wstring& FullPath() const { return m_strFullPath; }
+    /// The live check's summary of the shown trace; empty when none is loaded.
+    const QString& CheckStatus() const { return m_checkStatus; }
 
     /// The filters and default suffixes of the two file dialogs.
     static FileDialogRequest OpenDialogRequest();
@@ -88,6 +91,8 @@ public:
 signals:
     /// The name of the open file changed (empty after Close); the frame shows it.
     void TitlePathChanged(const QString& path);
+    /// The check's summary changed (empty when no trace is loaded); the frame shows it.
+    void CheckStatusChanged(const QString& status);
 
 private:
     struct CommandEntry {
@@ -108,6 +113,7 @@ private:
     /// trace is unmodified; m_bSaveOk records the outcome.
     void EndSave(bool failed, std::wstring_view errorText);
     void SetTitlePath();
+    void UpdateCheckStatus();
 
     CPrompts& m_prompts;
     CTraceEdit m_edit;
@@ -125,4 +131,5 @@ private:
     // trace is still shown, and Save asks for a file name instead of writing
     // its lines over the file that failed.
     bool m_bLinesFromFile = false;
+    QString m_checkStatus;
 };
