@@ -69,24 +69,31 @@ bool StartsWithWord(std::basic_string_view<Char> text, std::size_t position, std
     return true;
 }
 
-/// Reads "inf", "infinity" or "nan" (case-blind) at position, as the text form
-/// writes non-finite values. The word must stand alone (not be followed by a
-/// letter or digit), so that ordinary words such as "info" still read as 0.
+/// The length of "inf", "infinity" or "nan" (case-blind) at position, as the
+/// text form writes non-finite values, or 0. The word must stand alone (not be
+/// followed by a letter or digit), so that ordinary words such as "info" still
+/// read as 0.
 template <typename Char>
-bool ReadNonFinite(std::basic_string_view<Char> text, std::size_t position, bool negative, double& value)
+std::size_t NonFiniteWordLength(std::basic_string_view<Char> text, std::size_t position)
 {
     auto standsAlone = [&](std::size_t length) {
         return position + length == text.size() || !IsAsciiAlphanumeric(Code(text[position + length]));
     };
-    double magnitude;
     if (StartsWithWord(text, position, "infinity") && standsAlone(8))
-        magnitude = std::numeric_limits<double>::infinity();
-    else if (StartsWithWord(text, position, "inf") && standsAlone(3))
-        magnitude = std::numeric_limits<double>::infinity();
-    else if (StartsWithWord(text, position, "nan") && standsAlone(3))
-        magnitude = std::numeric_limits<double>::quiet_NaN();
-    else
+        return 8;
+    if ((StartsWithWord(text, position, "inf") || StartsWithWord(text, position, "nan")) && standsAlone(3))
+        return 3;
+    return 0;
+}
+
+/// Reads the word NonFiniteWordLength finds as infinity or not-a-number.
+template <typename Char>
+bool ReadNonFinite(std::basic_string_view<Char> text, std::size_t position, bool negative, double& value)
+{
+    if (NonFiniteWordLength(text, position) == 0)
         return false;
+    const double magnitude = LowerAscii(Code(text[position])) == 'n' ? std::numeric_limits<double>::quiet_NaN()
+                                                                      : std::numeric_limits<double>::infinity();
     value = negative ? -magnitude : magnitude;
     return true;
 }
@@ -286,6 +293,27 @@ std::wstring FormatResponsePart(double value)
     return text;
 }
 
+std::wstring FormatFrequencyWithUnit(double hertz)
+{
+    struct Unit {
+        double scale;
+        const char* name;
+    };
+    static constexpr Unit kUnits[] = {{1e9, " GHz"}, {1e6, " MHz"}, {1e3, " kHz"}, {1.0, " Hz"}};
+    Unit unit = kUnits[3];
+    for (const Unit& candidate : kUnits) {
+        if (std::isfinite(hertz) && std::fabs(hertz) >= candidate.scale) {
+            unit = candidate;
+            break;
+        }
+    }
+    char buffer[400];  // the largest double in Hz, fixed with three decimals
+    char* end = std::to_chars(buffer, buffer + sizeof buffer - 8, hertz / unit.scale, std::chars_format::fixed, 3).ptr;
+    for (const char* c = unit.name; *c != '\0'; ++c)
+        *end++ = *c;
+    return std::wstring(buffer, end);
+}
+
 std::wstring FormatDecimal(long long value)
 {
     char buffer[24];
@@ -322,6 +350,30 @@ double ReadFloatingPoint(std::string_view text)
     if (ReadFloatingPointQuickly(text, value, length))
         return value;
     return ReadFloatingPointCarefully(text);
+}
+
+NumberExtent MeasureFloatingPoint(std::string_view text)
+{
+    // The careful reader's steps, keeping where they end instead of the value.
+    NumberExtent extent;
+    std::size_t i = 0;
+    static_cast<void>(SkipWhiteSpaceAndSignIsMinus(text, i));
+    if (const std::size_t word = NonFiniteWordLength(text, i)) {
+        extent.length = i + word;
+        extent.word = true;
+        return extent;
+    }
+    NumberSpan span = ScanMantissa(text, i);
+    if (span.integerDigits == 0 && span.fractionDigits == 0)
+        return extent;
+    ScanExponent(text, span);
+    extent.length = span.end;
+    std::size_t firstSignificant = span.mantissaBegin;
+    while (firstSignificant < span.mantissaEnd && (text[firstSignificant] == '0' || text[firstSignificant] == '.'))
+        ++firstSignificant;
+    for (std::size_t k = firstSignificant; k < span.mantissaEnd; ++k)
+        extent.significantDigits += IsDigit(Code(text[k])) ? 1 : 0;
+    return extent;
 }
 
 float ReadResponsePart(std::wstring_view text)

@@ -24,6 +24,11 @@ std::wstring FormatStimulus(double value);
 char* WriteResponsePartText(char* out, double value); // returns the end
 std::wstring FormatResponsePart(double value);
 
+/// A frequency for a glance, three decimals in the largest unit of Hz, kHz,
+/// MHz and GHz that keeps the figure at 1 or more: "1.000 GHz", "250.000 kHz",
+/// "0.000 Hz"; "inf Hz", "nan Hz" for non-finite values.
+std::wstring FormatFrequencyWithUnit(double hertz);
+
 /// "%d": a signed decimal integer.
 std::wstring FormatDecimal(long long value);
 
@@ -68,6 +73,18 @@ double ReadFloatingPoint(std::string_view text);
     length = static_cast<std::size_t>(result.ptr - begin);
     return true;
 }
+
+/// How much of a text ReadFloatingPoint reads: the length of its number
+/// (leading white space and sign included; 0 when it reads none, e.g. for
+/// "abc", "-" or ".") and the number's significant digits, from the first
+/// digit that is not 0 to the last digit of the mantissa (none for "inf" and
+/// "nan", which are words).
+struct NumberExtent {
+    std::size_t length = 0;
+    std::size_t significantDigits = 0;
+    bool word = false;  // "inf", "infinity" or "nan"
+};
+NumberExtent MeasureFloatingPoint(std::string_view text);
 
 /// A real or imaginary part: ReadFloatingPoint rounded to the nearest float.
 float ReadResponsePart(std::wstring_view text);

@@ -53,11 +53,6 @@ std::wstring WidenLine(std::string_view line)
     return wide;
 }
 
-bool IsFactorLine(std::wstring_view line)
-{
-    return line.find(L"DataVersStimFactor") != std::wstring_view::npos && line.find(L'=') != std::wstring_view::npos;
-}
-
 std::wstring TextTooLargeMessage()
 {
     return InvalidDataMessage(L"file larger than " + FormatDecimal(static_cast<long long>(kMaxTextFileBytes >> 20)) +
@@ -114,14 +109,11 @@ FactorBlock ReadFactorBlock(const std::vector<std::wstring>& lines, std::wstring
         const std::wstring_view line = lines[block.end];
         if (block.found || !IsFactorLine(line))
             continue;
-        block.factor = ReadDecimalInteger(line.substr(line.find(L'=') + 1));
-        block.found = block.factor == 1 || block.factor == 2;
+        block.factor = FactorOfFactorLine(line);
+        block.found = IsValidFactor(block.factor);
     }
     if (!block.found) {
-        if (block.factor == 0)
-            error = ReadErrorMessage(L"DataVersStimFactor= not found");
-        else
-            error = InvalidDataMessage(NamedValue(L"dataVersStimFactor", block.factor));
+        error = NoValidFactorMessage(block.factor);
         block.factor = 1;
     }
     return block;
@@ -148,38 +140,6 @@ private:
     std::string m_longLine;
 };
 
-/// The three numbers of a data line: frequency, real part, imaginary part.
-struct DataLine {
-    double values[3] = {0.0, 0.0, 0.0};
-    int missing = -1;  // the first token missing (it and those after it read as 0), or -1
-};
-
-/// Cuts a data line into its numbers; the frequency is read only when wanted.
-DataLine ReadDataLine(std::string_view line, bool frequencyWanted)
-{
-    BasicTokenCutter<char> cutter(line);
-    DataLine data;
-    for (int k = 0; k < 3; ++k) {
-        double value = 0.0;
-        const std::string_view token = (k == 0 && !frequencyWanted) ? cutter.Next() : cutter.Next(value);
-        if (token.empty() || token == "\r\n") {
-            data.missing = k;
-            break;
-        }
-        data.values[k] = value;
-    }
-    return data;
-}
-
-std::wstring MissingTokenMessage(int token, std::size_t lineNumber)
-{
-    static constexpr std::wstring_view kTokenNames[3] = {L"frequency", L"realPart", L"imagPart"};
-    std::wstring problem(kTokenNames[token]);
-    problem += L" at line ";
-    problem += FormatDecimal(static_cast<long long>(lineNumber));
-    return InvalidDataMessage(problem);
-}
-
 /// How storing the data lines went.
 struct DataLinesRead {
     bool failed = false;        // a line misses a number, or there are too many
@@ -202,13 +162,13 @@ DataLinesRead ReadDataLines(const std::vector<std::wstring>& lines, const Factor
     for (std::size_t n = 1; n <= dataLines.size(); ++n) {
         // A frequency is read only where a stimulus value is stored.
         const bool frequencyWanted = stimulus.size() <= (n - 1) / factor;
-        const DataLine data = ReadDataLine(narrow.Of(dataLines[n - 1]), frequencyWanted);
+        const DataLineNumbers data = ReadDataLine(narrow.Of(dataLines[n - 1]), frequencyWanted);
         if (data.missing >= 0) {
             read.failed = true;
             // The line that gives the message is left out; a later one
             // missing a number is stored with zeros in the failed parse.
             if (error.empty()) {
-                error = MissingTokenMessage(data.missing, n);
+                error = MissingNumberMessage(data.missing, n);
                 continue;
             }
         }
@@ -220,7 +180,7 @@ DataLinesRead ReadDataLines(const std::vector<std::wstring>& lines, const Factor
             read.failed = true;
             read.tooManyLines = true;
             if (error.empty())
-                error = InvalidDataMessage(L"more than 65535 data lines");
+                error = TooManyDataLinesMessage();
             break;
         }
 
@@ -262,6 +222,59 @@ std::wstring FactorLine(int factor)
     line += FormatDecimal(factor);
     line += kLineEnd;
     return line;
+}
+
+bool IsFactorLine(std::wstring_view line)
+{
+    return line.find(L"DataVersStimFactor") != std::wstring_view::npos && line.find(L'=') != std::wstring_view::npos;
+}
+
+int FactorOfFactorLine(std::wstring_view line)
+{
+    return ReadDecimalInteger(line.substr(line.find(L'=') + 1));
+}
+
+std::wstring NoValidFactorMessage(int lastFactor)
+{
+    if (lastFactor == 0)
+        return ReadErrorMessage(L"DataVersStimFactor= not found");
+    return InvalidDataMessage(NamedValue(L"dataVersStimFactor", lastFactor));
+}
+
+DataLineNumbers ReadDataLine(std::string_view line, bool frequencyWanted)
+{
+    BasicTokenCutter<char> cutter(line);
+    DataLineNumbers data;
+    for (int k = 0; k < 3; ++k) {
+        double value = 0.0;
+        const std::string_view token = (k == 0 && !frequencyWanted) ? cutter.Next() : cutter.Next(value);
+        if (token.empty() || token == "\r\n") {
+            data.missing = k;
+            break;
+        }
+        data.values[k] = value;
+        data.tokens[k] = token;
+    }
+    return data;
+}
+
+std::wstring MissingNumberMessage(int token, std::size_t dataLine)
+{
+    static constexpr std::wstring_view kTokenNames[3] = {L"frequency", L"realPart", L"imagPart"};
+    std::wstring problem(kTokenNames[token]);
+    problem += L" at line ";
+    problem += FormatDecimal(static_cast<long long>(dataLine));
+    return InvalidDataMessage(problem);
+}
+
+std::wstring TooManyDataLinesMessage()
+{
+    return InvalidDataMessage(L"more than 65535 data lines");
+}
+
+std::wstring RelationMessage()
+{
+    return InvalidDataMessage(L"Relation between NofLines and DataVersStimFactor does not fit");
 }
 
 void BuildTextFileImage(const std::vector<std::wstring>& lines, std::vector<std::uint8_t>& image)
@@ -393,7 +406,7 @@ bool CTextToMemTrace::ParseTextLines(const std::vector<std::wstring>& lines, mem
         return true;
     if (!RelationFits(traceHeader, block.factor)) {
         if (error.empty())
-            error = InvalidDataMessage(L"Relation between NofLines and DataVersStimFactor does not fit");
+            error = RelationMessage();
         return true;
     }
     return !block.found || data.failed;

@@ -30,6 +30,37 @@ inline constexpr std::size_t kMaxDataLines = 65535;
 /// read, so that no file can make the reader hold more than a bounded amount.
 inline constexpr std::uint64_t kMaxTextFileBytes = std::uint64_t{16} << 20;
 
+/// A line of the leading comment block (the lines with a "#" before the first
+/// line without) that names the factor: it holds "DataVersStimFactor" and "=".
+/// The first one holding 1 or 2 sets the factor; until then each sets it.
+bool IsFactorLine(std::wstring_view line);
+/// The decimal integer after the "=" of a factor line.
+int FactorOfFactorLine(std::wstring_view line);
+/// The factors a text may name.
+inline bool IsValidFactor(int factor) { return factor == 1 || factor == 2; }
+/// The refusal of a comment block without a factor line holding 1 or 2;
+/// lastFactor is the number of its last factor line (0 without one).
+std::wstring NoValidFactorMessage(int lastFactor);
+
+/// The three numbers of a data line: frequency, real part, imaginary part.
+struct DataLineNumbers {
+    double values[3] = {0.0, 0.0, 0.0};
+    std::string_view tokens[3];  // the last one present ends with the line's CR LF
+    int missing = -1;  // the first token missing (it and those after it read as 0), or -1
+};
+
+/// Cuts an 8-bit data line (with its CR LF) into its numbers; the frequency
+/// is read only when wanted, its token is cut all the same.
+DataLineNumbers ReadDataLine(std::string_view line, bool frequencyWanted);
+
+/// "Invalid data imagPart at line 2 !": token 0, 1 or 2 is missing on the
+/// dataLine-th data line (1-based).
+std::wstring MissingNumberMessage(int token, std::size_t dataLine);
+/// The refusal of a text with more than kMaxDataLines data lines.
+std::wstring TooManyDataLinesMessage();
+/// The refusal of a data line count that does not fit the factor.
+std::wstring RelationMessage();
+
 /// The 8-bit image of a text file: every line's characters below 256 as bytes
 /// (a line is cut at its first character of 256 or above), then one NUL byte
 /// when there was at least one line.
