@@ -335,13 +335,19 @@ void CTraceEdit::RecheckEditedLines(int position, int charsAdded)
 
 void CTraceEdit::ShowProblemMarks(LineRange changed)
 {
-    const std::vector<VisibleLine> visible = VisibleLines();
-    if (!visible.empty()) {
-        const auto firstShown = static_cast<std::size_t>(visible.front().line);
-        const auto endShown = static_cast<std::size_t>(visible.back().line) + 1;
-        if (changed.first < endShown && changed.end > firstShown)
-            m_margin.update();
+    // Only the band of the margin beside the changed lines in view is painted again.
+    int top = -1;
+    int bottom = -1;
+    for (const VisibleLine& shown : VisibleLines()) {
+        const auto line = static_cast<std::size_t>(shown.line);
+        if (line < changed.first || line >= changed.end)
+            continue;
+        if (top < 0)
+            top = shown.top;
+        bottom = shown.top + shown.height;
     }
+    if (top >= 0)
+        m_margin.update(0, top, m_margin.width(), bottom - top);
     UpdateProblemUnderlines();
 }
 
@@ -401,14 +407,18 @@ void CTraceEdit::OnUpdateRequest(const QRect& rect, int dy)
 std::vector<CTraceEdit::VisibleLine> CTraceEdit::VisibleLines() const
 {
     std::vector<VisibleLine> lines;
-    const QPointF offset = contentOffset();
+    QTextBlock block = firstVisibleBlock();
+    if (!block.isValid())
+        return lines;
+    // Only the first block's place is asked for: the control finds it by
+    // walking from the top block, so asking for each would cost the square.
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
     const int viewportHeight = viewport()->height();
-    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-        const QRectF geometry = blockBoundingGeometry(block).translated(offset);
-        if (geometry.top() >= viewportHeight)
-            break;
-        if (block.isVisible() && geometry.bottom() > 0)
-            lines.push_back({block.blockNumber(), qRound(geometry.top()), qRound(geometry.height())});
+    for (; block.isValid() && top < viewportHeight; block = block.next()) {
+        const qreal height = blockBoundingRect(block).height();
+        if (block.isVisible() && top + height > 0)
+            lines.push_back({block.blockNumber(), qRound(top), qRound(height)});
+        top += height;
     }
     return lines;
 }
