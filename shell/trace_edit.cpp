@@ -294,7 +294,9 @@ void CTraceEdit::SetProblemsShown(bool shown)
 void CTraceEdit::RecheckAllLines()
 {
     const QTextDocument* doc = document();
-    m_check.SetText(TextsOfBlocks(doc->firstBlock(), doc->lastBlock()));
+    const std::vector<std::wstring> texts = TextsOfBlocks(doc->firstBlock(), doc->lastBlock());
+    m_check.SetText(texts);
+    m_linesChecked += texts.size();
     m_previousBlockCount = doc->blockCount();
     ShowProblemMarks({0, m_check.LineCount()});
     emit ProblemsChanged();
@@ -323,7 +325,9 @@ void CTraceEdit::RecheckEditedLines(int position, int charsAdded)
         RecheckAllLines();
         return;
     }
-    const LineRange changed = m_check.Replace(firstLine, static_cast<std::size_t>(removed), TextsOfBlocks(first, last));
+    const std::vector<std::wstring> texts = TextsOfBlocks(first, last);
+    const LineRange changed = m_check.Replace(firstLine, static_cast<std::size_t>(removed), texts);
+    m_linesChecked += texts.size();
     // Both count the same lines unless the change was misread; then read all.
     if (m_check.LineCount() != static_cast<std::size_t>(blockCount)) {
         RecheckAllLines();

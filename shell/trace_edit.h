@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
+#include <cstddef>
 #include <vector>
 
 /// The multi-line edit control of the trace view. Its contract: Changed() after
@@ -49,6 +50,9 @@ public:
     // Live checks.
     /// The check of the control's lines, up to date after every change.
     const TextCheck& Check() const { return m_check; }
+    /// How many lines the control has handed its check: every line at
+    /// SetText, after that only the lines each edit touched.
+    std::size_t LinesChecked() const { return m_linesChecked; }
     /// Whether a Save writes a memory-trace file, which holds fewer values.
     void SetSavedAsMemTrace(bool savedAsMemTrace);
     /// Whether the lines' problems are marked; off until a trace is shown.
@@ -123,6 +127,7 @@ private:
     TextCheck m_check;
     bool m_bProblemsShown = false;
     int m_previousBlockCount = 1;  // the block count before the latest change
+    std::size_t m_linesChecked = 0;
     std::vector<Underline> m_underlines;
     CProblemMargin m_margin;
 };

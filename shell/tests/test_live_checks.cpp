@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using test::ShellHarness;
@@ -49,6 +50,7 @@ private slots:
     void problemNavigation();
     void navigationWithoutProblemsDoesNothing();
     void marksLeaveUndoAndModifiedAlone();
+    void editsAgreeWithReadingTheWholeText();
     void valueLimitFollowsTheSourceKind();
     void statusBarFollowsTheTrace();
 
@@ -418,6 +420,66 @@ void TestLiveChecks::marksLeaveUndoAndModifiedAlone()
     QCOMPARE(MarksOfAllLines(edit), QStringLiteral("---W-"));
     // Undoing the only change leaves the trace modified, as it always did.
     QVERIFY(shell.view().IsModified());
+}
+
+void TestLiveChecks::editsAgreeWithReadingTheWholeText()
+{
+    // Each edit hands the check only the lines it touched: after every kind of
+    // edit, however many lines it spans, the check says what a check of the
+    // whole text says.
+    const QString path = File(QStringLiteral("edits.txt"));
+    WriteTextLines(path, {QStringLiteral("# DataVersStimFactor = 2"), QStringLiteral("# frequency"),
+                          QStringLiteral("1e9; 1; 2"), QStringLiteral("3; 4"), QStringLiteral("2e9; 5; 6"),
+                          QStringLiteral("7; 8"), QStringLiteral("3e9; 9; 10"), QStringLiteral("11; 12")});
+    ShellHarness shell;
+    shell.Open(path);
+    CTraceEdit& edit = shell.edit();
+
+    const auto select = [&edit](int from, int to) {
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(std::min(from, edit.document()->characterCount() - 1));
+        cursor.setPosition(std::min(to, edit.document()->characterCount() - 1), QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+    };
+    const auto paste = [&edit](const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    };
+    // Each edit with the lines it leaves in place of those it touched: all that
+    // the check reads again. The line after a pasted line break is read too:
+    // its text moved.
+    const std::pair<std::function<void()>, std::size_t> edits[] = {
+        {[&] { select(30, 30); QTest::keyClick(&edit, Qt::Key_X); }, 1},                  // a letter
+        {[&] { select(60, 60); QTest::keyClick(&edit, Qt::Key_Return); }, 2},             // a line split
+        {[&] { select(61, 61); QTest::keyClick(&edit, Qt::Key_Backspace); }, 1},          // lines joined
+        {[&] { select(50, 75); QTest::keyClick(&edit, Qt::Key_Delete); }, 1},             // across lines
+        {[&] { select(44, 44); paste(QStringLiteral("4e9; 1\n5e9; 2; 3\n\n6e9")); }, 4},  // lines pasted
+        {[&] { select(0, 0); paste(QStringLiteral("# comment\n")); }, 3},                // at the start
+        {[&] { edit.moveCursor(QTextCursor::End); paste(QStringLiteral("\n7e9; 1; 2")); }, 2}, // at the end
+        {[&] { select(10, 90); paste(QStringLiteral("x\ny")); }, 2},                     // lines replaced
+        {[&] { QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier); }, 8},             // undone
+        {[&] { QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier); }, 1},
+        {[&] { select(0, edit.document()->characterCount()); QTest::keyClick(&edit, Qt::Key_Delete); }, 1}, // all
+        {[&] { QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier); }, 10},
+    };
+    int step = 0;
+    for (const auto& [makeEdit, linesTouched] : edits) {
+        const std::size_t checkedBefore = edit.LinesChecked();
+        makeEdit();
+        QCOMPARE(edit.LinesChecked() - checkedBefore, linesTouched);
+        TextCheck whole;
+        whole.SetSavedAsMemTrace(edit.Check().SavedAsMemTrace());
+        std::vector<std::wstring> lines;
+        for (const QString& line : edit.Lines())
+            lines.push_back(line.toStdWString());
+        whole.SetText(lines);
+        const LineRange all{0, lines.size()};
+        QCOMPARE(edit.Check().LineCount(), lines.size());
+        QVERIFY2(edit.Check().ProblemsOfLines(all) == whole.ProblemsOfLines(all), qPrintable(QString::number(step)));
+        QCOMPARE(QString::fromStdWString(edit.Check().StatusText()), QString::fromStdWString(whole.StatusText()));
+        QCOMPARE(MarksOfAllLines(edit).size(), edit.blockCount());
+        ++step;
+    }
 }
 
 void TestLiveChecks::valueLimitFollowsTheSourceKind()
