@@ -487,8 +487,25 @@ void CTraceEdit::ShowProblemToolTipAtCursor()
 {
     ensureCursorVisible();
     const QString text = m_bProblemsShown ? ProblemToolTip(textCursor().blockNumber()) : QString();
-    if (!text.isEmpty())
-        QToolTip::showText(viewport()->mapToGlobal(cursorRect().bottomLeft()), text, viewport());
+    if (text.isEmpty())
+        return;
+    // Level with the line, past the end of its text and of the lines beside
+    // it, so that the tip hides no text; a tip is placed 16 pixels below the
+    // point it is given.
+    const QTextBlock block = textCursor().block();
+    const auto endOf = [this](const QTextBlock& line) {
+        QTextCursor end(line);
+        end.movePosition(QTextCursor::EndOfBlock);
+        return cursorRect(end);
+    };
+    const QRect end = endOf(block);
+    int right = end.right();
+    for (const QTextBlock& beside : {block.previous(), block.next()}) {
+        if (beside.isValid())
+            right = std::max(right, endOf(beside).right());
+    }
+    const QPoint at(right + 2 * fontMetrics().averageCharWidth(), end.top() - 16 - 2);
+    QToolTip::showText(viewport()->mapToGlobal(at), text, viewport());
 }
 
 void CTraceEdit::resizeEvent(QResizeEvent* event)
