@@ -114,6 +114,13 @@ CTraceEdit::CTraceEdit(QWidget* parent) : QPlainTextEdit(parent), m_margin(*this
     connect(this, &QPlainTextEdit::updateRequest, this, &CTraceEdit::OnUpdateRequest);
 }
 
+CTraceEdit::~CTraceEdit()
+{
+    // The base class outlives the members that the handlers of its signals use.
+    disconnect(document(), nullptr, this, nullptr);
+    disconnect(this, &QPlainTextEdit::updateRequest, this, &CTraceEdit::OnUpdateRequest);
+}
+
 void CTraceEdit::SetText(const QString& text)
 {
     m_bSettingText = true;

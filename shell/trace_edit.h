@@ -25,6 +25,7 @@ public:
     static constexpr int kDefaultLimit = 32767;
 
     explicit CTraceEdit(QWidget* parent = nullptr);
+    ~CTraceEdit() override;
 
     /// Replaces the whole text. Lines end in CR LF (a lone LF or CR breaks a
     /// line too). No change notification, no undo afterwards, no limit.
