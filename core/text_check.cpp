@@ -6,6 +6,7 @@
 #include "core/trace_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -504,6 +505,12 @@ struct TextCheck::Model {
         }
     }
 
+    /// The lines of the problems of the text as a whole (kNone: none).
+    std::array<std::size_t, 4> TextProblemLines() const
+    {
+        return {factorErrorLine, tooManyLine, relationLine, tooManyValuesLine};
+    }
+
     /// The non-blank lines of chunk c in [from, to).
     std::size_t NonBlankBetween(std::size_t c, std::size_t from, std::size_t to) const
     {
@@ -754,6 +761,14 @@ LineRange TextCheck::Replace(std::size_t first, std::size_t removed, const std::
     }
     const FactorFold oldFold = model.fold;
     const std::size_t oldTooManyLine = model.tooManyLine;
+    std::array<std::size_t, 4> oldTextProblemLines = model.TextProblemLines();
+    for (std::size_t& line : oldTextProblemLines) {
+        // Numbered as after the edit; one on a replaced line is on the first of the new ones.
+        if (line != kNone && line >= first + removed)
+            line = line - removed + inserted.size();
+        else if (line != kNone && line >= first)
+            line = first;
+    }
 
     std::vector<LineState> states;
     states.reserve(oldEnd - oldBegin - removed + inserted.size());
@@ -790,14 +805,29 @@ LineRange TextCheck::Replace(std::size_t first, std::size_t removed, const std::
     }
     const bool sameFold = model.fold.found == oldFold.found && model.fold.factor == oldFold.factor &&
                           model.fold.line == oldFold.line && model.fold.any == oldFold.any;
-    if (!sameKinds || !sameFold || model.tooManyLine != oldTooManyLine)
-        return {first, model.LineCount()};
-    std::size_t end = first + inserted.size();
-    model.Walk(end, model.LineCount(), [&](std::size_t line, const LineState& state, const LineContext& context) {
-        end = line + 1;
-        return !(context.data && context.carriesFrequency && state.Readable());
-    });
-    return {first, end};
+    LineRange changed{first, model.LineCount()};
+    if (sameKinds && sameFold && model.tooManyLine == oldTooManyLine) {
+        changed.end = first + inserted.size();
+        model.Walk(changed.end, model.LineCount(),
+                   [&](std::size_t line, const LineState& state, const LineContext& context) {
+                       changed.end = line + 1;
+                       return !(context.data && context.carriesFrequency && state.Readable());
+                   });
+    }
+    // The text's own problems stand on lines that may lie elsewhere; the
+    // factor's message names the factor, which may have changed in place.
+    const std::array<std::size_t, 4> newTextProblemLines = model.TextProblemLines();
+    for (std::size_t k = 0; k < newTextProblemLines.size(); ++k) {
+        if (newTextProblemLines[k] == oldTextProblemLines[k] && (sameFold || k != 0))
+            continue;
+        for (const std::size_t line : {oldTextProblemLines[k], newTextProblemLines[k]}) {
+            if (line == kNone)
+                continue;
+            changed.first = std::min(changed.first, line);
+            changed.end = std::max(changed.end, std::min(line + 1, model.LineCount()));
+        }
+    }
+    return changed;
 }
 
 void TextCheck::SetSavedAsMemTrace(bool savedAsMemTrace)

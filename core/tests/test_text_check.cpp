@@ -356,9 +356,28 @@ TEST(Replace, RandomEditsAgreeWithAFreshModelAndTheParser)
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
                         lines.begin() + static_cast<std::ptrdiff_t>(first + removed));
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first), inserted.begin(), inserted.end());
-            check.Replace(first, removed, inserted);
+            const std::vector<LineProblem> before = check.ProblemsOfLines({0, check.LineCount()});
+            const LineRange changed = check.Replace(first, removed, inserted);
             ASSERT_EQ("", test::DifferenceBetween(check, CheckOf(lines, round % 2 == 1)))
                 << "round " << round << " edit " << edit;
+            // Outside the range it reports, every line has the problems it had.
+            const auto moved = [&](LineProblem p) {
+                if (p.line >= first + removed)
+                    p.line = p.line - removed + inserted.size();
+                return p;
+            };
+            std::vector<LineProblem> kept;
+            for (const LineProblem& p : before) {
+                const LineProblem m = moved(p);
+                const bool replaced = p.line >= first && p.line < first + removed;
+                if (!replaced && (m.line < changed.first || m.line >= changed.end))
+                    kept.push_back(m);
+            }
+            std::vector<LineProblem> now;
+            for (const LineProblem& p : check.ProblemsOfLines({0, check.LineCount()}))
+                if (p.line < changed.first || p.line >= changed.end)
+                    now.push_back(p);
+            ASSERT_EQ(kept, now) << "round " << round << " edit " << edit;
             ASSERT_EQ("", test::DisagreementWithParser(check, lines)) << "round " << round << " edit " << edit;
         }
     }
