@@ -37,9 +37,11 @@ std::vector<std::wstring> LinesFrom(std::string_view text)
     return lines;
 }
 
-void CheckAgreement(const TextCheck& check, const std::vector<std::wstring>& lines)
+/// Each line's own answers are held for the text as read and for short texts
+/// after edits; longer edited texts are compared line by line with a fresh model.
+void CheckAgreement(const TextCheck& check, const std::vector<std::wstring>& lines, std::size_t linesOneByOne)
 {
-    const std::string disagreement = test::DisagreementWithParser(check, lines);
+    const std::string disagreement = test::DisagreementWithParser(check, lines, linesOneByOne);
     if (!disagreement.empty())
         std::fprintf(stderr, "%s\n", disagreement.c_str());
     fuzz::Check(disagreement.empty(), "the model disagrees with the parser");
@@ -51,8 +53,11 @@ struct Edits {
     std::size_t position = 0;
 
     bool More() const { return position + 2 <= bytes.size(); }
+    /// The next choice below bound; 0 once the bytes run out.
     std::size_t Next(std::size_t bound)
     {
+        if (!More())
+            return 0;
         const std::size_t value = static_cast<unsigned char>(bytes[position]) * 256u +
                                   static_cast<unsigned char>(bytes[position + 1]);
         position += 2;
@@ -72,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextCheck check;
     check.SetSavedAsMemTrace(!text.empty() && (text.back() & 1) != 0);
     check.SetText(lines);
-    CheckAgreement(check, lines);
+    CheckAgreement(check, lines, 300);
     if (separator == std::string_view::npos)
         return 0;
 
@@ -99,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!difference.empty())
             std::fprintf(stderr, "after edit %d: %s\n", count, difference.c_str());
         fuzz::Check(difference.empty(), "an edited model differs from a fresh one");
-        CheckAgreement(check, lines);
+        CheckAgreement(check, lines, 64);
     }
     return 0;
 }
