@@ -121,9 +121,10 @@ struct DataSummary {
     std::size_t partNotes = 0;         // on readable lines
     FrequencyRun runs[kPatterns];
 
-    std::size_t Problems(Pattern pattern) const
+    std::size_t Problems(Pattern pattern, bool withNotes) const
     {
-        return missingLines + partNotes + runs[pattern].notes + runs[pattern].orderWarnings;
+        const std::size_t notes = withNotes ? partNotes + runs[pattern].notes : 0;
+        return missingLines + notes + runs[pattern].orderWarnings;
     }
 };
 
@@ -338,6 +339,7 @@ struct TextCheck::Model {
     std::vector<Chunk> chunks;
     std::vector<std::size_t> chunkStarts{0};  // the first line of each chunk, then the line count
     bool savedAsMemTrace = false;
+    bool numbersFromMemTrace = false;
 
     // The text as a whole, from Recount.
     std::vector<ChunkEntry> entries;
@@ -470,13 +472,13 @@ struct TextCheck::Model {
             const FrequencyRun& run = data.runs[pattern];
             const bool orderAtStart = anyFrequency && run.any && DoesNotIncrease(lastFrequency, run.first);
             entry.dataLines = data.dataLines;
-            entry.hasProblems = data.Problems(pattern) != 0 || orderAtStart;
+            entry.hasProblems = data.Problems(pattern, !numbersFromMemTrace) != 0 || orderAtStart;
             if (firstMissingDataLine == 0 && data.missingLines != 0)
                 firstMissingDataLine = dataLines + 1 + NonBlankBetween(c, entry.blockEndsBefore ? 0 : entry.blockEnd,
                                                                       data.firstMissing);
             dataLines += data.dataLines;
             missingLines += data.missingLines;
-            warnings += data.partNotes + run.notes + run.orderWarnings + (orderAtStart ? 1 : 0);
+            warnings += (numbersFromMemTrace ? 0 : data.partNotes + run.notes) + run.orderWarnings + (orderAtStart ? 1 : 0);
             if (run.any) {
                 if (!anyFrequency)
                     firstFrequency = run.first;
@@ -563,17 +565,18 @@ struct TextCheck::Model {
             add(ProblemKind::TooManyDataLines);
         if (line == relationLine)
             add(ProblemKind::Relation);
+        const bool notes = !numbersFromMemTrace;
         if (context.data && state.Readable()) {
             if (context.carriesFrequency) {
-                if (state.notes[0] != Note::None)
+                if (notes && state.notes[0] != Note::None)
                     add(ProblemKind::FrequencyNote);
                 if (context.frequencyBefore && DoesNotIncrease(context.lastFrequency, state.values[0]))
                     add(context.lastFrequency == state.values[0] ? ProblemKind::RepeatedFrequency
                                                                  : ProblemKind::FrequencyNotIncreasing);
             }
-            if (state.notes[1] != Note::None)
+            if (notes && state.notes[1] != Note::None)
                 add(ProblemKind::RealPartNote);
-            if (state.notes[2] != Note::None)
+            if (notes && state.notes[2] != Note::None)
                 add(ProblemKind::ImagPartNote);
         }
         if (line == tooManyValuesLine)
@@ -837,6 +840,14 @@ void TextCheck::SetSavedAsMemTrace(bool savedAsMemTrace)
 }
 
 bool TextCheck::SavedAsMemTrace() const { return m_model->savedAsMemTrace; }
+
+void TextCheck::SetNumbersFromMemTrace(bool fromMemTrace)
+{
+    m_model->numbersFromMemTrace = fromMemTrace;
+    m_model->Recount();
+}
+
+bool TextCheck::NumbersFromMemTrace() const { return m_model->numbersFromMemTrace; }
 
 std::size_t TextCheck::LineCount() const { return m_model->LineCount(); }
 

@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TextCheck check;
     check.SetSavedAsMemTrace(!text.empty() && (text.back() & 1) != 0);
+    check.SetNumbersFromMemTrace(!text.empty() && (text.back() & 2) != 0);
     check.SetText(lines);
     CheckAgreement(check, lines, 300);
     if (separator == std::string_view::npos)
@@ -99,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         TextCheck fresh;
         fresh.SetSavedAsMemTrace(check.SavedAsMemTrace());
+        fresh.SetNumbersFromMemTrace(check.NumbersFromMemTrace());
         fresh.SetText(lines);
         const std::string difference = test::DifferenceBetween(check, fresh);
         if (!difference.empty())
