@@ -44,7 +44,9 @@ preset_build package "${QELCORVANE_PACKAGE_BUILD_DIR:-}"
 rm -f "$build"/qelcorvane_*.deb
 (cd "$build" && cpack -G DEB --config CPackConfig.cmake >/dev/null)
 debs=("$build"/qelcorvane_*.deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "cpack made no single qelcorvane_*.deb in $build"
+if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
+  fail "cpack made no single qelcorvane_*.deb in $build"
+fi
 deb=${debs[0]}
 echo "$deb"
 
@@ -62,19 +64,19 @@ dpkg -x "$deb" "$root_dir"
 expected=(
   bin/qelcorvane
   bin/qelcorvane-convert
-  share/applications/$app_id.desktop
+  "share/applications/$app_id.desktop"
   share/bash-completion/completions/qelcorvane-convert
-  share/icons/hicolor/16x16/apps/$app_id.png
-  share/icons/hicolor/32x32/apps/$app_id.png
-  share/icons/hicolor/48x48/apps/$app_id.png
-  share/icons/hicolor/64x64/apps/$app_id.png
-  share/icons/hicolor/128x128/apps/$app_id.png
-  share/icons/hicolor/256x256/apps/$app_id.png
-  share/icons/hicolor/scalable/apps/$app_id.svg
+  "share/icons/hicolor/16x16/apps/$app_id.png"
+  "share/icons/hicolor/32x32/apps/$app_id.png"
+  "share/icons/hicolor/48x48/apps/$app_id.png"
+  "share/icons/hicolor/64x64/apps/$app_id.png"
+  "share/icons/hicolor/128x128/apps/$app_id.png"
+  "share/icons/hicolor/256x256/apps/$app_id.png"
+  "share/icons/hicolor/scalable/apps/$app_id.svg"
   share/man/man1/qelcorvane-convert.1.gz
   share/man/man1/qelcorvane.1.gz
-  share/metainfo/$app_id.metainfo.xml
-  share/mime/packages/$app_id.xml
+  "share/metainfo/$app_id.metainfo.xml"
+  "share/mime/packages/$app_id.xml"
 )
 packaged=$(cd "$root_dir/usr" && find . -type f | sed 's|^\./||' | sort)
 diff <(printf '%s\n' "${expected[@]}" | sort) <(echo "$packaged") ||
