@@ -16,8 +16,9 @@ namespace qel {
 /// (O_TMPFILE), so that a process killed while writing leaves nothing behind;
 /// elsewhere it is written under its temporary name. That name is short and of
 /// fixed length whatever the target's, and tells the host and process that
-/// wrote it: the first save of a process into a folder removes the temporary
-/// files that writers gone from this host left there.
+/// wrote it: a save removes from its folder the temporary files that writers
+/// gone from this host left there (in a DeferredSyncBatch, its first save into
+/// each folder does).
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -32,6 +33,8 @@ struct SignalCase {
     int signalNumber;
     const char* name;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 class StoppedBatch : public testing::TestWithParam<SignalCase> {};
 
