@@ -18,11 +18,24 @@
 #include "tools/convert/trace_export.h"
 #include "tools/convert/trace_info.h"
 
+#include <csignal>
 #include <exception>
 #include <string_view>
 #include <utility>
 
 namespace {
+
+/// The signal that RequestStop was called for (from its handler); 0 while none.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+std::wstring SignalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGTERM: return L"SIGTERM";
+    case SIGHUP: return L"SIGHUP";
+    default: return L"signal " + std::to_wstring(signalNumber);
+    }
+}
 
 /// Runs the work on one file. The work reports its own failures and returns
 /// true on failure; the core's exceptions (a file system failure in the middle
@@ -44,6 +57,12 @@ int RunOnFiles(CConsole& console, const std::vector<std::wstring>& files, Work&&
 {
     bool anyFailed = false;
     for (std::size_t i = 0; i < files.size(); ++i) {
+        if (const int signalNumber = g_stopSignal) {
+            console.EndProgress();
+            for (std::size_t j = i; j < files.size(); ++j)
+                console.Error(files[j], L"not done: stopped by " + SignalName(signalNumber));
+            return 128 + signalNumber;
+        }
         console.Progress(i + 1, files.size(), files[i]);
         anyFailed |= RunOnFile(console, files[i], [&] { return work(files[i]); });
     }
@@ -61,7 +80,8 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
     int status = RunOnFiles(console, files, std::forward<Work>(work));
     for (const qel::FileError& failure : batch.Finish()) {
         console.Error(failure.path(), L"sync failed, the files written here may not be on disk: " + failure.reason());
-        status = kExitFailure;
+        if (status == kExitSuccess)
+            status = kExitFailure;
     }
     return status;
 }
@@ -82,6 +102,8 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
 }
 
 } // namespace
+
+void RequestStop(int signalNumber) noexcept { g_stopSignal = signalNumber; }
 
 int RunToText(CConsole& console, const std::vector<std::wstring>& files)
 {

@@ -6,9 +6,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <signal.h>
+
 #include <charconv>
-#include <csignal>
 #include <cmath>
+#include <csignal>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,7 +31,9 @@ constexpr const char* kExamples = R"(Examples:
 
 Exit status: 0 when every file succeeded, 1 when any file failed (one line
 "<file>: <message>" each on stderr; the other files are still done) or the
-converted files could not be synced to disk at the end, 2 for a usage error.)";
+converted files could not be synced to disk at the end, 2 for a usage error,
+128 + the signal's number when SIGTERM or SIGHUP stopped it before the last
+file (the file in hand is finished, each one left gets a line on stderr).)";
 
 /// True, with the value, when text is a reference impedance: a whole decimal
 /// number, finite and above 0, read without a locale.
@@ -46,6 +51,18 @@ std::vector<std::wstring> WidePaths(const std::vector<std::string>& arguments)
     for (const std::string& argument : arguments)
         paths.push_back(PathBytesToWide(argument));
     return paths;
+}
+
+/// The first of these signals lets the file in hand finish and ends the
+/// command before the next one; a second ends the program at once.
+void StopBetweenFilesOn(std::initializer_list<int> signalNumbers)
+{
+    struct sigaction action {};
+    action.sa_handler = [](int signalNumber) { RequestStop(signalNumber); };
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : signalNumbers)
+        sigaction(signalNumber, &action, nullptr);
 }
 
 } // namespace
@@ -140,6 +157,7 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
     }
+    StopBetweenFilesOn({SIGTERM, SIGHUP});
 
     CConsole console(quiet);
     const std::vector<std::wstring> paths = WidePaths(files);
@@ -159,7 +177,7 @@ int main(int argc, char** argv)
         status = RunExport(console, paths.front(), format == "csv" ? ExportFormat::Csv : ExportFormat::Touchstone,
                            PathBytesToWide(output), referenceImpedance);
     }
-    if (!console.FinishData())
+    if (!console.FinishData() && status == kExitSuccess)
         status = kExitFailure;
     return status;
 }
