@@ -68,14 +68,14 @@ constexpr std::size_t kDecidingDataLines = kMaxDataLines + 2;
 /// Reads a text file's lines as they are kept: trimmed, empty ones left out,
 /// each widened with CR LF, and, when lineNumbers is given, each one's 1-based
 /// line number in the file. Data lines begin at the first line without "#";
-/// reading stops after maxDataLines of them. False when the file turns out
-/// larger than kMaxTextFileBytes (it grew while it was read).
+/// reading stops after maxDataLines of them. False when the text needs more
+/// than kMaxTextFileBytes bytes of the file: every byte read counts, whatever
+/// size the file told at its opening (it may grow, or tell 0 like /proc).
 bool ReadKeptLines(qel::InputFile& file, std::size_t maxDataLines, std::vector<std::wstring>& lines,
                    std::size_t& dataLines, std::vector<std::size_t>* lineNumbers = nullptr)
 {
-    std::uint64_t bytes = 0;
     std::size_t lineNumber = 0;
-    qel::TextLineReader reader(file);
+    qel::TextLineReader reader(file, kMaxTextFileBytes);
     std::string_view line;
     while (reader.NextLine(line)) {
         ++lineNumber;
@@ -84,9 +84,6 @@ bool ReadKeptLines(qel::InputFile& file, std::size_t maxDataLines, std::vector<s
         // stops at it like at any other character that is not part of a number.
         if (!line.empty() && line.front() == '\0')
             break;
-        bytes += line.size() + 1;
-        if (bytes > kMaxTextFileBytes)
-            return false;
         const std::string_view trimmed = TrimLine(line);
         if (trimmed.empty())
             continue;
@@ -98,7 +95,7 @@ bool ReadKeptLines(qel::InputFile& file, std::size_t maxDataLines, std::vector<s
         if (dataLines == maxDataLines)
             break;
     }
-    return true;
+    return !reader.BudgetExceeded();
 }
 
 /// The leading comment block of text lines: every line with a "#" up to the
