@@ -15,6 +15,7 @@
 #include "core/trace_factor.h"
 #include "core/trace_file.h"
 #include "core/trace_summary.h"
+#include "tools/convert/trace_check.h"
 #include "tools/convert/trace_export.h"
 #include "tools/convert/trace_info.h"
 
@@ -169,6 +170,23 @@ int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json
     });
     if (json)
         console.Data(TraceInfoJson(infos));
+    return status;
+}
+
+int RunCheck(CConsole& console, const std::vector<std::wstring>& files, bool json, bool strict)
+{
+    std::vector<FileCheck> checks;
+    const int status = RunOnFiles(console, files, [&](const std::wstring& path) {
+        FileCheck check = CheckTraceFile(path);
+        const bool fails = check.HasErrors() || (strict && check.HasWarnings());
+        if (json)
+            checks.push_back(std::move(check));
+        else
+            console.Data(FileCheckText(check));
+        return fails ? FileOutcome::Failed : FileOutcome::Done;
+    });
+    if (json)
+        console.Data(FileCheckJson(checks));
     return status;
 }
 

@@ -32,6 +32,11 @@ void RequestStop(int signalNumber) noexcept;
 [[nodiscard]] int RunToTrace(CConsole& console, const std::vector<std::wstring>& files, std::uint32_t traceNumber);
 /// Prints the trace information of each file, as text blocks or one JSON array.
 [[nodiscard]] int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json);
+/// Checks each file as a memory-trace Save would and prints every problem as
+/// "<file>:<line>: error: <message>" (or "warning"), or one JSON array. 1 when
+/// any file has an error (or could not be read), with strict also when any has
+/// a warning; else 0.
+[[nodiscard]] int RunCheck(CConsole& console, const std::vector<std::wstring>& files, bool json, bool strict);
 /// Prints the text form of one file, one line each.
 [[nodiscard]] int RunShow(CConsole& console, const std::wstring& file);
 /// Exports one file to stdout, or atomically to output when it is not empty.

@@ -26,6 +26,7 @@ constexpr const char* kExamples = R"(Examples:
   qelcorvane-convert info trace.mt1 trace.txt  # firmware, counts, range
   qelcorvane-convert info --json *.mt1         # the same for scripts
   qelcorvane-convert show trace.mt1            # the text form the window shows
+  qelcorvane-convert check *.txt               # every line a save would refuse or change
   qelcorvane-convert export -f touchstone -o trace.s1p trace.mt1
   qelcorvane-convert export -f csv trace.mt1 > trace.csv
 
@@ -71,6 +72,7 @@ struct Arguments {
     std::vector<std::string> files;
     std::uint32_t traceNumber = 1;
     bool json = false;
+    bool strict = false;
     std::string format;
     std::string output;
     std::string impedance = "50";
@@ -79,6 +81,7 @@ struct Arguments {
     CLI::App* toTrace = nullptr;
     CLI::App* info = nullptr;
     CLI::App* show = nullptr;
+    CLI::App* check = nullptr;
     CLI::App* exportCommand = nullptr;
 };
 
@@ -108,6 +111,20 @@ void AddReaders(CLI::App& app, Arguments& arguments)
                            "length. A text file is read with its side file, which gives the firmware.");
     arguments.info->add_flag("--json", arguments.json, "One JSON array with an object per file");
     arguments.info->add_option("files", arguments.files, "Memory-trace or text files")->required();
+
+    arguments.check = app.add_subcommand("check", "Print every problem a save would meet in files");
+    arguments.check->footer(
+        "Prints each problem as \"<file>:<line>: error: <message>\" or \"... warning: ...\",\n"
+        "as compilers do. Errors are what saving the text as a memory-trace file\n"
+        "refuses, with the window's messages; warnings are what it would store other\n"
+        "than written (a part with more digits than a float keeps, beyond its range,\n"
+        "not a number), frequencies that do not increase, and more than 2001 values.\n"
+        "A text file is read as the window opens it, with its side file; a\n"
+        "memory-trace file's problems are its reader's, and only the order of its\n"
+        "frequencies can warn. Exit status 1 when any file has an error.");
+    arguments.check->add_flag("--json", arguments.json, "One JSON array with an object per file");
+    arguments.check->add_flag("--strict", arguments.strict, "Exit status 1 for warnings too");
+    arguments.check->add_option("files", arguments.files, "Memory-trace or text files")->required();
 
     arguments.show = app.add_subcommand("show", "Print the text form of a trace");
     arguments.show->footer("Prints the lines the window shows for the file, each ended by a newline.");
@@ -156,6 +173,8 @@ int RunChosen(CConsole& console, const Arguments& arguments)
         return RunInfo(console, paths, arguments.json);
     if (*arguments.show)
         return RunShow(console, paths.front());
+    if (*arguments.check)
+        return RunCheck(console, paths, arguments.json, arguments.strict);
     if (*arguments.exportCommand) {
         double referenceImpedance = 50.0;
         // The option's check has accepted the text already.
