@@ -6,14 +6,18 @@
 #include "core/system_calls.h"
 #include "core/text_encoding.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <limits>
 #include <random>
+#include <string_view>
 
 namespace qel {
 
@@ -58,17 +62,151 @@ mode_t CurrentUmask()
     return mask;
 }
 
-std::string TemporaryName(const std::string& target)
+// The temporary name: ".qctmp-", the host in 8 hex digits, "-", the process id
+// in 10 decimal digits (every pid_t), "-", 12 random hex digits. Its length is
+// fixed, so that it fits in a folder wherever the target's own name fits.
+constexpr std::string_view kTemporaryPrefix = ".qctmp-";
+constexpr std::size_t kHostDigits = 8;
+constexpr std::size_t kProcessDigits = 10;
+constexpr std::size_t kRandomDigits = 12;
+static_assert(kTemporaryPrefix.size() + kHostDigits + 1 + kProcessDigits + 1 + kRandomDigits ==
+              AtomicFileWriter::kTemporaryNameLength);
+
+constexpr std::string_view kDigits = "0123456789abcdef";
+
+/// Appends the lowest width digits of value, zeros in front.
+void AppendDigits(std::string& out, std::uint64_t value, unsigned base, std::size_t width)
 {
-    static std::atomic<unsigned> counter{0};
-    static thread_local std::minstd_rand random(std::random_device{}());
-    return FolderOf(target) + "/." + std::string(FileNamePart(target)) + ".qctmp-" + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++) + "-" + std::to_string(random());
+    out.resize(out.size() + width);
+    for (std::size_t i = 0; i < width; ++i) {
+        out[out.size() - 1 - i] = kDigits[value % base];
+        value /= base;
+    }
+}
+
+/// True, with their value, when text is digits of base only (a to f lower case).
+bool ReadDigits(std::string_view text, unsigned base, std::uint64_t& value)
+{
+    value = 0;
+    for (char c : text) {
+        const std::size_t digit = kDigits.find(c);
+        if (digit == std::string_view::npos || digit >= base)
+            return false;
+        value = value * base + digit;
+    }
+    return true;
+}
+
+/// This host: the host name and the process-id namespace, so that a process
+/// id in a name is only ever looked up where it means the same process.
+std::uint32_t HostId()
+{
+    static const std::uint32_t id = [] {
+        char name[256] = {};
+        if (::gethostname(name, sizeof name - 1) != 0)
+            name[0] = '\0';
+        std::string identity = name;
+        char space[64];
+        const ssize_t length = ::readlink("/proc/self/ns/pid", space, sizeof space);
+        identity += '\n';
+        if (length > 0)
+            identity.append(space, static_cast<std::size_t>(length));
+        std::uint32_t hash = 2166136261u;  // FNV-1a
+        for (char c : identity)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        return hash;
+    }();
+    return id;
+}
+
+/// The host and process of one of our temporary names; false for any other name.
+bool ReadTemporaryName(std::string_view name, std::uint32_t& host, pid_t& process)
+{
+    if (name.size() != AtomicFileWriter::kTemporaryNameLength || !name.starts_with(kTemporaryPrefix))
+        return false;
+    name.remove_prefix(kTemporaryPrefix.size());
+    std::uint64_t hostValue = 0, processValue = 0, randomValue = 0;
+    if (!ReadDigits(name.substr(0, kHostDigits), 16, hostValue) || name[kHostDigits] != '-')
+        return false;
+    name.remove_prefix(kHostDigits + 1);
+    if (!ReadDigits(name.substr(0, kProcessDigits), 10, processValue) || name[kProcessDigits] != '-')
+        return false;
+    name.remove_prefix(kProcessDigits + 1);
+    if (!ReadDigits(name, 16, randomValue))
+        return false;
+    // Process id 0 would ask about the whole process group.
+    if (processValue == 0 || processValue > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()))
+        return false;
+    host = static_cast<std::uint32_t>(hostValue);
+    process = static_cast<pid_t>(processValue);
+    return true;
+}
+
+std::string TemporaryPath(const std::string& folder)
+{
+    static thread_local std::mt19937_64 random(std::random_device{}());
+    return folder + "/" + AtomicFileWriter::TemporaryFileName(::getpid(), random());
+}
+
+/// Removes from the folder the temporary files that writers gone from this host
+/// left there: regular files of our user whose name is one of ours, written on
+/// this host by a process that no longer exists. Nothing else is touched.
+void RemoveStaleTemporaryFiles(int folder)
+{
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    const std::uint32_t host = HostId();
+    const pid_t self = ::getpid();
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(listing)) {
+        std::uint32_t writerHost = 0;
+        pid_t writer = 0;
+        if (!ReadTemporaryName(entry->d_name, writerHost, writer) || writerHost != host || writer == self)
+            continue;
+        // A process that exists, whoever's it is, may still be writing.
+        if (::kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != user)
+            continue;
+        ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+/// A new file without a name in folder, or -1 where the file system (or the
+/// kernel) has no such files or no way to name one later.
+int CreateUnnamedFile(const std::string& folder)
+{
+    const int fd = Sys().open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    // The file is named through /proc; without /proc it could not be.
+    if (::access(("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK) != 0) {
+        Sys().close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+std::string AtomicFileWriter::TemporaryFileName(long long pid, std::uint64_t random)
+{
+    std::string name(kTemporaryPrefix);
+    AppendDigits(name, HostId(), 16, kHostDigits);
+    name += '-';
+    AppendDigits(name, static_cast<std::uint64_t>(pid), 10, kProcessDigits);
+    name += '-';
+    AppendDigits(name, random, 16, kRandomDigits);
+    return name;
+}
 
 bool AtomicFileWriter::Create(const std::wstring& path)
 {
@@ -87,10 +225,11 @@ bool AtomicFileWriter::Create(const std::wstring& path)
         ::close(probe);
     }
 
+    const std::string folder = FolderOf(target);
     std::string temp;
-    int fd = -1;
+    int fd = CreateUnnamedFile(folder);
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = TemporaryName(target);
+        temp = TemporaryPath(folder);
         fd = Sys().open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return false;
@@ -111,6 +250,7 @@ bool AtomicFileWriter::Create(const std::wstring& path)
     m_path = path;
     m_targetBytes = std::move(target);
     m_tempBytes = std::move(temp);
+    RemoveStaleTemporaryFilesIn(folder);
     return true;
 }
 
@@ -137,6 +277,8 @@ void AtomicFileWriter::Commit()
     const bool deferred = batch && !m_replacesFile && batch->Defer(m_fd, FolderOf(m_targetBytes));
     if (!deferred && Sys().fsync(m_fd) != 0)
         Fail(errno);
+    if (m_tempBytes.empty())
+        NameTheFile();
     int fd = m_fd;
     m_fd = -1;
     if (Sys().close(fd) != 0)
@@ -156,6 +298,40 @@ void AtomicFileWriter::Commit()
         if (result != 0 && errorNumber != EINVAL)
             throw FileError(m_path, errorNumber);
     }
+}
+
+void AtomicFileWriter::RemoveStaleTemporaryFilesIn(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // At every save of the window; once per folder in a batch, which may save
+    // thousands of files into one folder.
+    struct stat status {};
+    DeferredSyncBatch* batch = DeferredSyncBatch::Active();
+    if (batch && (::fstat(fd, &status) != 0 || !batch->FirstSaveInto(status.st_dev, status.st_ino))) {
+        ::close(fd);
+        return;
+    }
+    RemoveStaleTemporaryFiles(fd);
+}
+
+void AtomicFileWriter::NameTheFile()
+{
+    // A link cannot replace the target, so the file takes a temporary name of
+    // its own first and is renamed over the target like a named one.
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    const std::string folder = FolderOf(m_targetBytes);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = TemporaryPath(folder);
+        if (Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_tempBytes = std::move(temp);
+            return;
+        }
+        if (errno != EEXIST)
+            Fail(errno);
+    }
+    Fail(EEXIST);
 }
 
 void AtomicFileWriter::Discard() noexcept

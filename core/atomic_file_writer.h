@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace qel {
@@ -10,6 +11,14 @@ namespace qel {
 /// an uncommitted writer removes the temporary file. Creating is the only
 /// expected failure and is a result; a write, sync or rename that fails after
 /// that throws FileError.
+///
+/// Where the file system allows it the new file has no name until Commit
+/// (O_TMPFILE), so that a process killed while writing leaves nothing behind;
+/// elsewhere it is written under its temporary name. That name is short and of
+/// fixed length whatever the target's, and tells the host and process that
+/// wrote it: a save removes from its folder the temporary files that writers
+/// gone from this host left there (in a DeferredSyncBatch, its first save into
+/// each folder does).
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -27,7 +36,17 @@ public:
     /// file in a DeferredSyncBatch leaves both syncs to the batch.
     void Commit();
 
+    /// The name a writer in process pid on this host gives its temporary file:
+    /// ".qctmp-HOST-PID-RANDOM", of kTemporaryNameLength bytes.
+    [[nodiscard]] static std::string TemporaryFileName(long long pid, std::uint64_t random);
+    static constexpr std::size_t kTemporaryNameLength = 39;
+
 private:
+    /// Gives the unnamed file its temporary name beside the target.
+    void NameTheFile();
+    /// Removes the temporary files that writers gone from this host left in
+    /// the folder.
+    static void RemoveStaleTemporaryFilesIn(const std::string& folder);
     /// Removes the temporary file.
     void Discard() noexcept;
     [[noreturn]] void Fail(int errorNumber);
@@ -36,7 +55,7 @@ private:
     bool m_replacesFile = false;  // a file of the target's name existed at Create
     std::wstring m_path;          // as the caller named it, for messages
     std::string m_targetBytes;    // the file replaced, links resolved
-    std::string m_tempBytes;
+    std::string m_tempBytes;      // empty while the file has no name
 };
 
 /// Writes a whole file atomically: true when it is written, false when it

@@ -59,6 +59,11 @@ bool DeferredSyncBatch::Defer(int fd, const std::string& folder)
     return true;
 }
 
+bool DeferredSyncBatch::FirstSaveInto(dev_t device, ino_t inode)
+{
+    return m_foldersSavedInto.emplace(device, inode).second;
+}
+
 std::vector<FileError> DeferredSyncBatch::Finish()
 {
     std::vector<FileError> failures;
@@ -77,6 +82,7 @@ void DeferredSyncBatch::End() noexcept
     for (const FileSystem& fileSystem : m_fileSystems)
         ::close(fileSystem.fd);
     m_fileSystems.clear();
+    m_foldersSavedInto.clear();
     if (g_batch == this)
         g_batch = nullptr;
 }

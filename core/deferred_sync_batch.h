@@ -4,7 +4,9 @@
 
 #include <sys/types.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel {
@@ -20,6 +22,9 @@ namespace qel {
 /// and tells which failed; only after that may a program say the files are
 /// saved. A batch that ends without Finish leaves its new files to the
 /// system's own writeback.
+///
+/// The writers of a batch also look for stale temporary files only at their
+/// first save into each folder, instead of reading the folder at every save.
 ///
 /// One batch at a time, process-wide: it changes how every AtomicFileWriter
 /// commits, so it is not thread-safe and is meant for a single-threaded
@@ -53,9 +58,12 @@ private:
     /// in folder; false when the file's file system cannot be held, so that
     /// the writer syncs.
     [[nodiscard]] bool Defer(int fd, const std::string& folder);
+    /// True at the batch's first save into the folder of that device and inode.
+    [[nodiscard]] bool FirstSaveInto(dev_t device, ino_t inode);
     void End() noexcept;
 
     std::vector<FileSystem> m_fileSystems;
+    std::set<std::pair<dev_t, ino_t>> m_foldersSavedInto;
 };
 
 } // namespace qel

@@ -21,6 +21,10 @@ ssize_t SystemCalls::write(int fd, const void* buffer, std::size_t count) { retu
 int SystemCalls::fsync(int fd) { return ::fsync(fd); }
 int SystemCalls::close(int fd) { return ::close(fd); }
 int SystemCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
+int SystemCalls::linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    return ::linkat(fromFolder, from, toFolder, to, flags);
+}
 int SystemCalls::syncfs(int fd) { return ::syncfs(fd); }
 
 SystemCalls& Sys() { return *g_calls; }

@@ -19,6 +19,7 @@ public:
     [[nodiscard]] virtual int fsync(int fd);
     virtual int close(int fd);
     [[nodiscard]] virtual int rename(const char* from, const char* to);
+    [[nodiscard]] virtual int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
     [[nodiscard]] virtual int syncfs(int fd);
 };
 

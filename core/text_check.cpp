@@ -6,6 +6,7 @@
 #include "core/trace_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -120,9 +121,10 @@ struct DataSummary {
     std::size_t partNotes = 0;         // on readable lines
     FrequencyRun runs[kPatterns];
 
-    std::size_t Problems(Pattern pattern) const
+    std::size_t Problems(Pattern pattern, bool withNotes) const
     {
-        return missingLines + partNotes + runs[pattern].notes + runs[pattern].orderWarnings;
+        const std::size_t notes = withNotes ? partNotes + runs[pattern].notes : 0;
+        return missingLines + notes + runs[pattern].orderWarnings;
     }
 };
 
@@ -337,6 +339,7 @@ struct TextCheck::Model {
     std::vector<Chunk> chunks;
     std::vector<std::size_t> chunkStarts{0};  // the first line of each chunk, then the line count
     bool savedAsMemTrace = false;
+    bool numbersFromMemTrace = false;
 
     // The text as a whole, from Recount.
     std::vector<ChunkEntry> entries;
@@ -469,13 +472,13 @@ struct TextCheck::Model {
             const FrequencyRun& run = data.runs[pattern];
             const bool orderAtStart = anyFrequency && run.any && DoesNotIncrease(lastFrequency, run.first);
             entry.dataLines = data.dataLines;
-            entry.hasProblems = data.Problems(pattern) != 0 || orderAtStart;
+            entry.hasProblems = data.Problems(pattern, !numbersFromMemTrace) != 0 || orderAtStart;
             if (firstMissingDataLine == 0 && data.missingLines != 0)
                 firstMissingDataLine = dataLines + 1 + NonBlankBetween(c, entry.blockEndsBefore ? 0 : entry.blockEnd,
                                                                       data.firstMissing);
             dataLines += data.dataLines;
             missingLines += data.missingLines;
-            warnings += data.partNotes + run.notes + run.orderWarnings + (orderAtStart ? 1 : 0);
+            warnings += (numbersFromMemTrace ? 0 : data.partNotes + run.notes) + run.orderWarnings + (orderAtStart ? 1 : 0);
             if (run.any) {
                 if (!anyFrequency)
                     firstFrequency = run.first;
@@ -502,6 +505,12 @@ struct TextCheck::Model {
             if (line != kNone && line < LineCount())
                 entries[ChunkOf(line)].hasProblems = true;
         }
+    }
+
+    /// The lines of the problems of the text as a whole (kNone: none).
+    std::array<std::size_t, 4> TextProblemLines() const
+    {
+        return {factorErrorLine, tooManyLine, relationLine, tooManyValuesLine};
     }
 
     /// The non-blank lines of chunk c in [from, to).
@@ -556,17 +565,18 @@ struct TextCheck::Model {
             add(ProblemKind::TooManyDataLines);
         if (line == relationLine)
             add(ProblemKind::Relation);
+        const bool notes = !numbersFromMemTrace;
         if (context.data && state.Readable()) {
             if (context.carriesFrequency) {
-                if (state.notes[0] != Note::None)
+                if (notes && state.notes[0] != Note::None)
                     add(ProblemKind::FrequencyNote);
                 if (context.frequencyBefore && DoesNotIncrease(context.lastFrequency, state.values[0]))
                     add(context.lastFrequency == state.values[0] ? ProblemKind::RepeatedFrequency
                                                                  : ProblemKind::FrequencyNotIncreasing);
             }
-            if (state.notes[1] != Note::None)
+            if (notes && state.notes[1] != Note::None)
                 add(ProblemKind::RealPartNote);
-            if (state.notes[2] != Note::None)
+            if (notes && state.notes[2] != Note::None)
                 add(ProblemKind::ImagPartNote);
         }
         if (line == tooManyValuesLine)
@@ -754,6 +764,14 @@ LineRange TextCheck::Replace(std::size_t first, std::size_t removed, const std::
     }
     const FactorFold oldFold = model.fold;
     const std::size_t oldTooManyLine = model.tooManyLine;
+    std::array<std::size_t, 4> oldTextProblemLines = model.TextProblemLines();
+    for (std::size_t& line : oldTextProblemLines) {
+        // Numbered as after the edit; one on a replaced line is on the first of the new ones.
+        if (line != kNone && line >= first + removed)
+            line = line - removed + inserted.size();
+        else if (line != kNone && line >= first)
+            line = first;
+    }
 
     std::vector<LineState> states;
     states.reserve(oldEnd - oldBegin - removed + inserted.size());
@@ -790,14 +808,29 @@ LineRange TextCheck::Replace(std::size_t first, std::size_t removed, const std::
     }
     const bool sameFold = model.fold.found == oldFold.found && model.fold.factor == oldFold.factor &&
                           model.fold.line == oldFold.line && model.fold.any == oldFold.any;
-    if (!sameKinds || !sameFold || model.tooManyLine != oldTooManyLine)
-        return {first, model.LineCount()};
-    std::size_t end = first + inserted.size();
-    model.Walk(end, model.LineCount(), [&](std::size_t line, const LineState& state, const LineContext& context) {
-        end = line + 1;
-        return !(context.data && context.carriesFrequency && state.Readable());
-    });
-    return {first, end};
+    LineRange changed{first, model.LineCount()};
+    if (sameKinds && sameFold && model.tooManyLine == oldTooManyLine) {
+        changed.end = first + inserted.size();
+        model.Walk(changed.end, model.LineCount(),
+                   [&](std::size_t line, const LineState& state, const LineContext& context) {
+                       changed.end = line + 1;
+                       return !(context.data && context.carriesFrequency && state.Readable());
+                   });
+    }
+    // The text's own problems stand on lines that may lie elsewhere; the
+    // factor's message names the factor, which may have changed in place.
+    const std::array<std::size_t, 4> newTextProblemLines = model.TextProblemLines();
+    for (std::size_t k = 0; k < newTextProblemLines.size(); ++k) {
+        if (newTextProblemLines[k] == oldTextProblemLines[k] && (sameFold || k != 0))
+            continue;
+        for (const std::size_t line : {oldTextProblemLines[k], newTextProblemLines[k]}) {
+            if (line == kNone)
+                continue;
+            changed.first = std::min(changed.first, line);
+            changed.end = std::max(changed.end, std::min(line + 1, model.LineCount()));
+        }
+    }
+    return changed;
 }
 
 void TextCheck::SetSavedAsMemTrace(bool savedAsMemTrace)
@@ -807,6 +840,14 @@ void TextCheck::SetSavedAsMemTrace(bool savedAsMemTrace)
 }
 
 bool TextCheck::SavedAsMemTrace() const { return m_model->savedAsMemTrace; }
+
+void TextCheck::SetNumbersFromMemTrace(bool fromMemTrace)
+{
+    m_model->numbersFromMemTrace = fromMemTrace;
+    m_model->Recount();
+}
+
+bool TextCheck::NumbersFromMemTrace() const { return m_model->numbersFromMemTrace; }
 
 std::size_t TextCheck::LineCount() const { return m_model->LineCount(); }
 

@@ -87,6 +87,14 @@ public:
     void SetSavedAsMemTrace(bool savedAsMemTrace);
     bool SavedAsMemTrace() const;
 
+    /// Whether the lines were built from a memory-trace file's values, which
+    /// the file holds as they are: then no warning is given on what a number
+    /// keeps (digits, range, what is not a number), only on the order of the
+    /// frequencies. Off at first; the window leaves it off, since what it
+    /// saves is the text.
+    void SetNumbersFromMemTrace(bool fromMemTrace);
+    bool NumbersFromMemTrace() const;
+
     std::size_t LineCount() const;
 
     /// The problems of one line, errors first. Empty for a line without any

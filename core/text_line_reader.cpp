@@ -9,10 +9,27 @@ namespace qel {
 bool TextLineReader::Fill()
 {
     constexpr std::size_t kBlock = 64 * 1024;
-    m_buffer.resize(kBlock);
-    m_buffer.resize(m_file.Read(m_buffer.data(), kBlock));
     m_position = 0;
-    return !m_buffer.empty();
+    m_buffer.clear();
+    // The text needs more bytes: past the budget, that is too many.
+    if (m_pastBudget) {
+        m_budgetExceeded = true;
+        return false;
+    }
+    // One byte past the budget tells a file that goes on from one that ends
+    // right there; that byte is not part of the text.
+    const std::uint64_t room = m_budget - m_bytesRead;
+    const std::size_t wanted = room < kBlock ? static_cast<std::size_t>(room) + 1 : kBlock;
+    m_buffer.resize(wanted);
+    std::size_t arrived = m_file.Read(m_buffer.data(), wanted);
+    if (arrived > room) {
+        m_pastBudget = true;
+        arrived = static_cast<std::size_t>(room);
+    }
+    m_buffer.resize(arrived);
+    m_bytesRead += arrived;
+    m_budgetExceeded = arrived == 0 && m_pastBudget;
+    return arrived != 0;
 }
 
 bool TextLineReader::NextLine(std::string_view& line)
@@ -23,7 +40,8 @@ bool TextLineReader::NextLine(std::string_view& line)
         if (m_position == m_buffer.size() && (m_endOfText || !Fill())) {
             m_endOfText = true;
             line = m_line;
-            return started;
+            // A line cut by the budget is not given: it is not the file's line.
+            return started && !m_budgetExceeded;
         }
         const char* begin = m_buffer.data() + m_position;
         std::size_t available = m_buffer.size() - m_position;

@@ -59,35 +59,43 @@ std::wstring TextTooLargeMessage()
                               L" MiB");
 }
 
+/// ParseTextLines looks at no more than kMaxDataLines + 2 data lines (the
+/// first line missing a number is skipped, and the next one past the limit
+/// ends the parse), and a text holding that many always fails: reading stops
+/// there, and what was read gives the parse's own message.
+constexpr std::size_t kDecidingDataLines = kMaxDataLines + 2;
+
 /// Reads a text file's lines as they are kept: trimmed, empty ones left out,
-/// each widened with CR LF. Data lines begin at the first line without "#";
-/// reading stops after maxDataLines of them. False when the file turns out
-/// larger than kMaxTextFileBytes (it grew while it was read).
+/// each widened with CR LF, and, when lineNumbers is given, each one's 1-based
+/// line number in the file. Data lines begin at the first line without "#";
+/// reading stops after maxDataLines of them. False when the text needs more
+/// than kMaxTextFileBytes bytes of the file: every byte read counts, whatever
+/// size the file told at its opening (it may grow, or tell 0 like /proc).
 bool ReadKeptLines(qel::InputFile& file, std::size_t maxDataLines, std::vector<std::wstring>& lines,
-                   std::size_t& dataLines)
+                   std::size_t& dataLines, std::vector<std::size_t>* lineNumbers = nullptr)
 {
-    std::uint64_t bytes = 0;
-    qel::TextLineReader reader(file);
+    std::size_t lineNumber = 0;
+    qel::TextLineReader reader(file, kMaxTextFileBytes);
     std::string_view line;
     while (reader.NextLine(line)) {
+        ++lineNumber;
         // The NUL byte written after the last line ends the reading. A NUL
         // further inside a line is kept as a character; the number reader
         // stops at it like at any other character that is not part of a number.
         if (!line.empty() && line.front() == '\0')
             break;
-        bytes += line.size() + 1;
-        if (bytes > kMaxTextFileBytes)
-            return false;
         const std::string_view trimmed = TrimLine(line);
         if (trimmed.empty())
             continue;
         if (dataLines != 0 || trimmed.find('#') == std::string_view::npos)
             ++dataLines;
         lines.push_back(WidenLine(trimmed));
+        if (lineNumbers != nullptr)
+            lineNumbers->push_back(lineNumber);
         if (dataLines == maxDataLines)
             break;
     }
-    return true;
+    return !reader.BudgetExceeded();
 }
 
 /// The leading comment block of text lines: every line with a "#" up to the
@@ -358,12 +366,8 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
     // trace shown before stay, and no part of the file can stand in for all
     // of it (saving such a part would cut the file short).
     //
-    // ParseTextLines looks at no more than kMaxDataLines + 2 data lines (the
-    // first line missing a number is skipped, and the next one past the limit
-    // ends the parse), and a text holding that many always fails. Reading
-    // stops there: what was read gives the parse's own message, and the text
-    // is refused without being kept.
-    constexpr std::size_t kDecidingDataLines = kMaxDataLines + 2;
+    // A text holding more data lines than the parse looks at is refused
+    // without being kept.
     std::vector<std::wstring> read;
     std::size_t dataLines = 0;
     if (file.Length() > kMaxTextFileBytes || !ReadKeptLines(file, kDecidingDataLines, read, dataLines)) {
@@ -384,6 +388,26 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
         error = InvalidDataMessage(L"file to short");  // recorded; not a failure by itself
 
     return ParseTextLines(lines, traceHeader, stimulus, response);
+}
+
+bool ReadTextFileLinesNumbered(const std::wstring& path, std::vector<std::wstring>& lines,
+                               std::vector<std::size_t>& lineNumbers, std::wstring& error)
+{
+    lines.clear();
+    lineNumbers.clear();
+    qel::InputFile file;
+    if (!file.Open(path)) {
+        error = FileOpenFailedMessage(path);
+        return false;
+    }
+    std::size_t dataLines = 0;
+    if (file.Length() > kMaxTextFileBytes || !ReadKeptLines(file, kDecidingDataLines, lines, dataLines, &lineNumbers)) {
+        lines.clear();
+        lineNumbers.clear();
+        error = TextTooLargeMessage();
+        return false;
+    }
+    return true;
 }
 
 bool CTextToMemTrace::ParseTextLines(const std::vector<std::wstring>& lines, memTraceHeader& traceHeader,

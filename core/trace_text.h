@@ -61,6 +61,15 @@ std::wstring TooManyDataLinesMessage();
 /// The refusal of a data line count that does not fit the factor.
 std::wstring RelationMessage();
 
+/// The lines CTextToMemTrace::ReadTextFile keeps of a text file (trimmed,
+/// empty ones left out, each with CR LF, reading stopped where it stops), each
+/// with its 1-based line number in the file, for reports that name the file's
+/// lines. True when read; false, with ReadTextFile's message in error, when the
+/// file cannot be opened or is larger than kMaxTextFileBytes. Throws
+/// qel::FileError when a read fails.
+[[nodiscard]] bool ReadTextFileLinesNumbered(const std::wstring& path, std::vector<std::wstring>& lines,
+                                             std::vector<std::size_t>& lineNumbers, std::wstring& error);
+
 /// The 8-bit image of a text file: every line's characters below 256 as bytes
 /// (a line is cut at its first character of 256 or above), then one NUL byte
 /// when there was at least one line.

@@ -1,28 +1,52 @@
 #!/usr/bin/env python3
-"""Draws icon 133 (an instrument screen with a grid and a resonance trace)
-as two 16-colour PNG files, 32x32 and 16x16, beside this script.
+"""Draws the program's icon: an instrument screen with a grid and a resonance
+trace. Everything is written beside this script:
+
+- app-icon.svg and app-icon-16.png ... app-icon-256.png: the application
+  icon (window, task bar, menus, file manager), all drawn from one scene
+  (scene()), with edges and lines snapped to whole pixels at each size;
+- icon133-32.png and icon133-16.png: icon 133 of the About box, the same
+  picture hand-pixelled in 16 colours (draw_icon133()).
 
 Standard library only. Run it again after changing the picture:
     python3 res/make_icon133.py
+With --check it writes nothing and fails when a file differs from what it
+would write (the package script runs that).
 """
 
 import math
 import os
 import struct
+import sys
 import zlib
 
-# 16-colour palette (index: RGB). Index 0 is transparent.
+# The application icon's sizes in pixels; the SVG is drawn at the largest.
+APP_ICON_SIZES = (16, 32, 48, 64, 128, 256)
+DESIGN_SIZE = 256
+
+# Colours shared by both forms of the picture.
+OUTLINE = (0, 0, 0)
+BEZEL_SHADOW = (64, 64, 64)
+BEZEL = (192, 192, 192)
+BEZEL_HIGHLIGHT = (255, 255, 255)
+SCREEN = (0, 0, 48)
+GRID = (0, 64, 64)
+GRID_CENTRE = (0, 128, 128)
+TRACE_EDGE = (128, 128, 0)
+TRACE = (255, 255, 0)
+
+# 16-colour palette of icon 133 (index: RGB). Index 0 is transparent.
 PALETTE = [
     (0, 0, 0),          # 0 transparent
-    (64, 64, 64),       # 1 bezel shadow
-    (192, 192, 192),    # 2 bezel
-    (255, 255, 255),    # 3 bezel highlight
-    (0, 0, 48),         # 4 screen
-    (0, 64, 64),        # 5 grid
-    (0, 128, 128),      # 6 grid centre lines
-    (128, 128, 0),      # 7 trace edge
-    (255, 255, 0),      # 8 trace
-    (0, 0, 0),          # 9 outline
+    BEZEL_SHADOW,       # 1
+    BEZEL,              # 2
+    BEZEL_HIGHLIGHT,    # 3
+    SCREEN,             # 4
+    GRID,               # 5
+    GRID_CENTRE,        # 6
+    TRACE_EDGE,         # 7
+    TRACE,              # 8
+    OUTLINE,            # 9
     (128, 0, 0),        # 10 unused
     (0, 128, 0),        # 11 unused
     (0, 0, 128),        # 12 unused
@@ -39,7 +63,186 @@ def trace(x):
     return 0.12 + 0.08 * x + 0.72 * peak
 
 
-def draw(size):
+# ---------------------------------------------------------------- the scene
+# A scene is a list of shapes painted in order, in pixels of a size x size
+# picture:
+#   ("rect", x0, y0, x1, y1, radius, colour)         a filled rounded rectangle
+#   ("polyline", points, width, colour, clip)         a stroke with round ends,
+#                                                      clip a (x0, y0, x1, y1) rect
+
+
+def scene(size):
+    """The application icon at size pixels. Lengths are given on a 256-unit
+    design grid and rounded to whole pixels, so that edges stay sharp at the
+    small sizes; the grid thins out below 32 pixels as icon 133's does."""
+    unit = size / DESIGN_SIZE
+
+    def px(units, least=0):
+        return max(least, math.floor(units * unit + 0.5))
+
+    margin = px(4)
+    outline = px(6, 1)
+    bevel = px(8, 1)
+    radius = px(20)
+    inset = px(24, 2)
+    shapes = []
+    lo, hi = margin, size - margin
+    shapes.append(("rect", lo, lo, hi, hi, radius, OUTLINE))
+    lo, hi = lo + outline, hi - outline
+    inner_radius = max(0, radius - outline)
+    shapes.append(("rect", lo, lo, hi, hi, inner_radius, BEZEL_SHADOW))
+    shapes.append(("rect", lo, lo, hi - bevel, hi - bevel, inner_radius, BEZEL_HIGHLIGHT))
+    shapes.append(("rect", lo + bevel, lo + bevel, hi - bevel, hi - bevel, max(0, inner_radius - bevel), BEZEL))
+
+    left, top = margin + inset, margin + inset
+    right, bottom = size - margin - inset, size - margin - inset
+    shapes.append(("rect", left, top, right, bottom, px(6), SCREEN))
+
+    divisions = 5 if size >= 32 else 2
+    line = px(3, 1)
+    colour = GRID if divisions > 2 else GRID_CENTRE
+    for i in range(1, divisions):
+        # A line of whole pixels, centred on its division as near as it can be.
+        x = math.floor(left + i * (right - left) / divisions - line / 2 + 0.5)
+        y = math.floor(top + i * (bottom - top) / divisions - line / 2 + 0.5)
+        shapes.append(("rect", x, top, x + line, bottom, 0, colour))
+        shapes.append(("rect", left, y, right, y + line, 0, colour))
+
+    # The curve, kept off the screen's edges by half its glow.
+    glow = max(2.0, 16 * unit)
+    core = max(1.0, 6 * unit)
+    pad = glow / 2
+    points = []
+    steps = 96
+    for i in range(steps + 1):
+        t = i / steps
+        x = left - pad + t * (right - left + 2 * pad)
+        y = bottom - pad - trace(t) * (bottom - top - 2 * pad)
+        points.append((round(x, 3), round(y, 3)))
+    clip = (left, top, right, bottom)
+    shapes.append(("polyline", points, glow, TRACE_EDGE, clip))
+    shapes.append(("polyline", points, core, TRACE, clip))
+    return shapes
+
+
+def hex_colour(rgb):
+    return "#%02x%02x%02x" % rgb
+
+
+def number(value):
+    text = ("%.3f" % value).rstrip("0").rstrip(".")
+    return text if text != "-0" else "0"
+
+
+def svg(shapes, size):
+    out = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" viewBox="0 0 {size} {size}">',
+        "  <title>QelCorvane</title>",
+    ]
+    clips = {}
+    for shape in shapes:
+        if shape[0] == "rect":
+            _, x0, y0, x1, y1, radius, colour = shape
+            corner = f' rx="{number(radius)}"' if radius else ""
+            out.append(f'  <rect x="{number(x0)}" y="{number(y0)}" width="{number(x1 - x0)}" '
+                       f'height="{number(y1 - y0)}"{corner} fill="{hex_colour(colour)}"/>')
+        else:
+            _, points, width, colour, clip = shape
+            if clip not in clips:
+                clips[clip] = f"screen{len(clips)}"
+                x0, y0, x1, y1 = clip
+                out.append(f'  <clipPath id="{clips[clip]}"><rect x="{number(x0)}" y="{number(y0)}" '
+                           f'width="{number(x1 - x0)}" height="{number(y1 - y0)}"/></clipPath>')
+            path = "M" + " L".join(f"{number(x)},{number(y)}" for x, y in points)
+            out.append(f'  <path d="{path}" fill="none" stroke="{hex_colour(colour)}" '
+                       f'stroke-width="{number(width)}" stroke-linecap="round" stroke-linejoin="round" '
+                       f'clip-path="url(#{clips[clip]})"/>')
+    out.append("</svg>")
+    return "\n".join(out) + "\n"
+
+
+def inside_rect(x, y, x0, y0, x1, y1, radius):
+    if x < x0 or x >= x1 or y < y0 or y >= y1:
+        return False
+    if radius <= 0:
+        return True
+    # Only the corners are round: the distance to the inner rectangle.
+    dx = max(x0 + radius - x, 0.0, x - (x1 - radius))
+    dy = max(y0 + radius - y, 0.0, y - (y1 - radius))
+    return dx * dx + dy * dy <= radius * radius
+
+
+class Stroke:
+    """A polyline whose x only grows, with a quick lookup of the segments near
+    an x, so that a distance costs a few segments instead of all of them."""
+
+    def __init__(self, points, width, clip):
+        self.segments = list(zip(points, points[1:]))
+        self.half = width / 2
+        self.clip = clip
+        self.x0 = points[0][0]
+        self.step = (points[-1][0] - points[0][0]) / len(self.segments)
+
+    def covers(self, x, y):
+        cx0, cy0, cx1, cy1 = self.clip
+        if x < cx0 or x >= cx1 or y < cy0 or y >= cy1:
+            return False
+        first = max(0, int((x - self.half - self.x0) / self.step) - 1)
+        last = min(len(self.segments), int((x + self.half - self.x0) / self.step) + 2)
+        limit = self.half * self.half
+        for (ax, ay), (bx, by) in self.segments[first:last]:
+            vx, vy = bx - ax, by - ay
+            t = ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy)
+            t = min(1.0, max(0.0, t))
+            dx, dy = x - (ax + t * vx), y - (ay + t * vy)
+            if dx * dx + dy * dy <= limit:
+                return True
+        return False
+
+
+def render(shapes, size):
+    """The scene as RGBA rows, each pixel the mean of a grid of samples."""
+    tests = []
+    for shape in shapes:
+        if shape[0] == "rect":
+            _, x0, y0, x1, y1, radius, colour = shape
+            tests.append((lambda x, y, r=(x0, y0, x1, y1, radius): inside_rect(x, y, *r), colour))
+        else:
+            _, points, width, colour, clip = shape
+            tests.append((Stroke(points, width, clip).covers, colour))
+    tests.reverse()  # the topmost shape first
+    grid = 8 if size <= 32 else 4 if size <= 64 else 3
+    offsets = [(i + 0.5) / grid for i in range(grid)]
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            r = g = b = hits = 0
+            for oy in offsets:
+                sy = y + oy
+                for ox in offsets:
+                    sx = x + ox
+                    for covers, colour in tests:
+                        if covers(sx, sy):
+                            r += colour[0]
+                            g += colour[1]
+                            b += colour[2]
+                            hits += 1
+                            break
+            if hits:
+                row += bytes((round(r / hits), round(g / hits), round(b / hits),
+                              round(255 * hits / (grid * grid))))
+            else:
+                row += bytes(4)
+        rows.append(bytes(row))
+    return rows
+
+
+# ----------------------------------------------------------------- icon 133
+
+
+def draw_icon133(size):
     px = [[0] * size for _ in range(size)]
     last = size - 1
     # Bezel: outline, raised edge, grey body.
@@ -89,6 +292,9 @@ def draw(size):
     return px
 
 
+# ---------------------------------------------------------------------- PNG
+
+
 def chunk(kind, data):
     body = kind + data
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
@@ -110,11 +316,54 @@ def png_4bit(px):
             + chunk(b"IEND", b""))
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
+def png_rgba(rows):
+    size = len(rows)
+    data = bytearray()
+    previous = bytes(len(rows[0]))
+    for row in rows:
+        # Filter "up": rows that repeat the one above (most of the bezel and
+        # the screen) shrink to zeros.
+        data.append(2)
+        data += bytes((a - b) & 0xFF for a, b in zip(row, previous))
+        previous = row
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes(data), 9))
+            + chunk(b"IEND", b""))
+
+
+def pictures():
+    """Every file this script writes: name and contents."""
+    files = {}
+    for size in APP_ICON_SIZES:
+        files[f"app-icon-{size}.png"] = png_rgba(render(scene(size), size))
+    files["app-icon.svg"] = svg(scene(DESIGN_SIZE), DESIGN_SIZE).encode("ascii")
     for size in (32, 16):
-        with open(os.path.join(here, f"icon133-{size}.png"), "wb") as out:
-            out.write(png_4bit(draw(size)))
+        files[f"icon133-{size}.png"] = png_4bit(draw_icon133(size))
+    return files
+
+
+def main():
+    check = sys.argv[1:] == ["--check"]
+    if sys.argv[1:] and not check:
+        sys.exit("usage: make_icon133.py [--check]")
+    here = os.path.dirname(os.path.abspath(__file__))
+    stale = []
+    for name, contents in pictures().items():
+        path = os.path.join(here, name)
+        if check:
+            try:
+                with open(path, "rb") as existing:
+                    same = existing.read() == contents
+            except OSError:
+                same = False
+            if not same:
+                stale.append(name)
+        else:
+            with open(path, "wb") as out:
+                out.write(contents)
+    if stale:
+        sys.exit("make_icon133.py: not as drawn (run python3 res/make_icon133.py): " + ", ".join(stale))
 
 
 if __name__ == "__main__":

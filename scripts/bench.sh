@@ -83,6 +83,9 @@ MALLOC_TOP_PAD_=$((64 << 20)) QELCORVANE_BENCH_DIR="$disk_dir/core" QELCORVANE_B
   "$build/bench/qelcorvane_bench_core" "${common[@]}" --benchmark_filter='^(BuildTextLines|OpenMemTrace)/[^/]*/ours/' \
   --benchmark_out="$results/core-kept-heap.json" >/dev/null
 
+echo "== Live checks"
+"$build/bench/qelcorvane_bench_text_check" "${common[@]}" --benchmark_out="$results/text-check.json"
+
 if [[ -x $build/bench/qelcorvane_bench_window ]]; then
   echo "== Window (offscreen)"
   export QT_QPA_PLATFORM=offscreen

@@ -14,6 +14,8 @@ NEAR_LIMIT = 1.5             # ours at most this many times the bare limit's tim
 OPEN_AND_BUILD_US = 1000.0   # opening the largest memory-trace file and building its lines
 WINDOW_OPEN_RATIO = 1.5      # Open in the window against setPlainText of the same text
 CLI_SECONDS = 2.0            # 1000 largest traces to text, whole process
+KEYSTROKE_US = 1000.0        # a keystroke's live check in the longest text, window included
+KEYSTROKE_CHEAPER = 100.0    # a keystroke at least this many times cheaper than checking the whole text
 
 # The operations whose goal is formatting or parsing numbers.
 NUMBER_GOALS = {"BuildTextLines": "formatting", "ParseTextLines": "parsing"}
@@ -253,6 +255,38 @@ def window_section(runs, startup_lines, out):
     return goals
 
 
+def text_check_section(runs, out):
+    goals = []
+    whole = runs.get("TextCheck/65535x1/whole-text", {}).get("median")
+    if whole is None:
+        return goals
+    out.append("## Live checks\n")
+    out.append("The line model behind the live checks (core/text_check.h) on the longest text the parser takes, "
+               "65535 data lines. Each row is one call as the window makes it, followed by what the window "
+               "asks afterwards: the status text and the problems of a screenful (50 lines) around the edit. "
+               "*keystroke* types a character into a line in the middle (and the next one takes it back); "
+               "*enter-backspace* splits that line and joins it again, which moves every line after it; "
+               "*whole-text* reads the whole text again, as a model without edits would on every keystroke; "
+               "*parse-only* is ParseTextLines on the same lines, what a Save spends on them. The window's "
+               "own share of a keystroke (margin and underlines) is measured with the window.\n")
+    out.append("| Call | Time | Whole text / call |")
+    out.append("|---|---:|---:|")
+    for way in ("keystroke", "enter-backspace", "whole-text", "parse-only"):
+        entry = runs.get(f"TextCheck/65535x1/{way}", {}).get("median")
+        if entry is None:
+            continue
+        ratio = to_us(whole) / to_us(entry)
+        out.append(f"| {way} | {fmt_us(to_us(entry))} | {ratio:.0f}× |")
+        keystroke = {"keystroke": "a typed character", "enter-backspace": "a line split or joined"}.get(way)
+        if keystroke:
+            goals.append((f"live check of {keystroke} in 65535 lines under {KEYSTROKE_US / 1000:g} ms (core part)",
+                          fmt_us(to_us(entry)), to_us(entry) < KEYSTROKE_US))
+            goals.append((f"live check of {keystroke} ≥ {KEYSTROKE_CHEAPER:g}× cheaper than checking the whole text",
+                          f"{ratio:.0f}×", ratio >= KEYSTROKE_CHEAPER))
+    out.append("")
+    return goals
+
+
 def cli_section(lines, out):
     goals = []
     if not lines:
@@ -300,6 +334,7 @@ def main():
     goals = core_section(read_benchmarks(folder / "core.json", folder / "core-memory.json"), env, body)
     startup = (folder / "startup.txt").read_text().splitlines() if (folder / "startup.txt").exists() else []
     goals += window_section(read_benchmarks(folder / "window.json", folder / "window-memory.json"), startup, body)
+    goals += text_check_section(read_benchmarks(folder / "text-check.json"), body)
     cli = (folder / "cli.txt").read_text().splitlines() if (folder / "cli.txt").exists() else []
     goals += cli_section(cli, body)
 

@@ -9,6 +9,8 @@
 #   hardening  test's, and clang for the fuzz targets (scripts/ci-hardening.sh,
 #              scripts/fuzz.sh)
 #   bench      run's, and the benchmarks' with their report (scripts/bench.sh)
+#   package    run's, and what builds the Debian package and checks what it
+#              installs (scripts/package.sh)
 set -euo pipefail
 
 # The compiler and build tools; Qt 6 (its CMake packages look some libraries up
@@ -21,9 +23,14 @@ test=("${run[@]}" libgtest-dev)
 hardening=("${test[@]}" clang-14 libclang-rt-14-dev)
 # Google Benchmark; python3 writes the report, /usr/bin/time times the command line.
 bench=("${run[@]}" libbenchmark-dev python3 time)
+# dpkg-shlibdeps for the package's dependencies; the validators of the desktop
+# entry and the metainfo; the MIME and desktop databases and the queries on
+# them (gio answers xdg-mime's file-type query); groff checks the manual
+# pages, python3 the icons.
+package=("${run[@]}" dpkg-dev desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin groff-base python3)
 
 if (($# == 0)); then
-  echo "usage: scripts/install-deps.sh run|test|hardening|bench..." >&2
+  echo "usage: scripts/install-deps.sh run|test|hardening|bench|package..." >&2
   exit 2
 fi
 packages=()
@@ -33,8 +40,9 @@ for group in "$@"; do
     test) packages+=("${test[@]}") ;;
     hardening) packages+=("${hardening[@]}") ;;
     bench) packages+=("${bench[@]}") ;;
+    package) packages+=("${package[@]}") ;;
     *)
-      echo "install-deps.sh: no group '$group' (run, test, hardening, bench)" >&2
+      echo "install-deps.sh: no group '$group' (run, test, hardening, bench, package)" >&2
       exit 2
       ;;
   esac

@@ -1,5 +1,6 @@
 #include "shell/trace_app.h"
 
+#include "res/application_icon.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "shell/about_box.h"
@@ -22,12 +23,17 @@ bool CTraceApp::InitInstance(const QString& startFile)
     QCoreApplication::setApplicationName(LoadResourceString(AFX_IDS_APP_TITLE));
     // The settings location; the program stores nothing there.
     QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+    // The task bar finds the icon through the window's own (X11) or through
+    // the desktop entry named here (Wayland).
+    QGuiApplication::setDesktopFileName(ApplicationId());
+    QGuiApplication::setWindowIcon(ApplicationIcon());
 
     try {
         m_pMainFrame = std::make_unique<CMainFrame>(*this, m_prompts);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    m_pMainFrame->setWindowIcon(QGuiApplication::windowIcon());
 #if QT_CONFIG(sessionmanager)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CTraceApp::OnCommitDataRequest,
             Qt::DirectConnection);

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -310,13 +309,13 @@ QString CTraceView::TextOfLines(const std::vector<std::wstring>& lines)
     // point from 0x10000 up takes a surrogate pair; a value past the last code
     // point becomes the replacement character.
     std::size_t units = 0;
-    char32_t highest = 0;
+    std::size_t above0xFFFF = 0;
     for (const std::wstring& line : lines) {
         units += line.size();
         for (const wchar_t c : line)
-            highest = std::max(highest, static_cast<char32_t>(c));
+            above0xFFFF += static_cast<char32_t>(c) >= 0x10000 ? 1 : 0;
     }
-    const bool allBelow0x10000 = highest < 0x10000;
+    const bool allBelow0x10000 = above0xFFFF == 0;
     std::size_t pairs = 0;
     if (!allBelow0x10000) {
         for (const std::wstring& line : lines)

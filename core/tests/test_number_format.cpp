@@ -108,6 +108,10 @@ TEST_P(FloatingPointReading, ReadsTheLongestLeadingNumber)
         }
         EXPECT_EQ(std::signbit(c.expected), std::signbit(value));
     }
+    // The number MeasureFloatingPoint finds is all that is read.
+    const double prefix = ReadFloatingPoint(std::string_view(narrow).substr(0, MeasureFloatingPoint(narrow).length));
+    EXPECT_TRUE(prefix == c.expected || (std::isnan(prefix) && std::isnan(c.expected)));
+    EXPECT_EQ(std::signbit(c.expected), std::signbit(prefix));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,6 +176,45 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{L"info", 0.0},
         FloatCase{L"nano", 0.0},
         FloatCase{L"infinite", 0.0}));
+
+struct MeasureCase {
+    std::string text;
+    std::size_t length;
+    std::size_t significantDigits;
+    bool word;
+};
+
+class FloatingPointMeasure : public testing::TestWithParam<MeasureCase> {};
+
+TEST_P(FloatingPointMeasure, FindsTheNumberAndItsSignificantDigits)
+{
+    const NumberExtent extent = MeasureFloatingPoint(GetParam().text);
+    EXPECT_EQ(GetParam().length, extent.length);
+    EXPECT_EQ(GetParam().significantDigits, extent.significantDigits);
+    EXPECT_EQ(GetParam().word, extent.word);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FloatingPointMeasure,
+    testing::Values(MeasureCase{"1.500000000e+009\r\n", 16, 10, false}, MeasureCase{"-0.0012030", 10, 5, false},
+                    MeasureCase{"\t+5.", 4, 1, false}, MeasureCase{"1.5x", 3, 2, false},
+                    MeasureCase{"2e+", 1, 1, false}, MeasureCase{"1D-3", 4, 1, false}, MeasureCase{"0.000", 5, 0, false},
+                    MeasureCase{"-Infinity", 9, 0, true}, MeasureCase{"nan;", 3, 0, true},
+                    MeasureCase{"info", 0, 0, false}, MeasureCase{"-", 0, 0, false}, MeasureCase{".", 0, 0, false},
+                    MeasureCase{"", 0, 0, false}));
+
+TEST(NumberFormats, FrequencyWithUnit)
+{
+    EXPECT_EQ(L"1.000 GHz", FormatFrequencyWithUnit(1e9));
+    EXPECT_EQ(L"2.999 GHz", FormatFrequencyWithUnit(2.9994e9));
+    EXPECT_EQ(L"999.999 MHz", FormatFrequencyWithUnit(999.999e6));
+    EXPECT_EQ(L"250.000 kHz", FormatFrequencyWithUnit(250e3));
+    EXPECT_EQ(L"-1.500 kHz", FormatFrequencyWithUnit(-1500));
+    EXPECT_EQ(L"0.000 Hz", FormatFrequencyWithUnit(0));
+    EXPECT_EQ(L"12000.000 GHz", FormatFrequencyWithUnit(12e12));
+    EXPECT_EQ(L"inf Hz", FormatFrequencyWithUnit(kInf));
+    EXPECT_EQ(L"-nan Hz", FormatFrequencyWithUnit(-kNaN));
+}
 
 TEST(NumberReading, ResponsePartsRoundToTheNearestFloat)
 {

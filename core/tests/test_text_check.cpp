@@ -262,6 +262,20 @@ TEST(Warnings, SecondLinesOfPairsKeepNoFrequency)
     EXPECT_EQ(4u, second->dataLine);
 }
 
+TEST(Warnings, NumbersFromAMemTraceFileKeepOnlyTheOrderOfFrequencies)
+{
+    const Lines lines = {kFactor1, L"2e9; -0.83540432; 1e39", L"1e9; x; 0"};
+    TextCheck check = CheckOf(lines);
+    EXPECT_EQ(4u, check.WarningCount());
+    check.SetNumbersFromMemTrace(true);
+    EXPECT_EQ("", test::DisagreementWithParser(check, lines));
+    const std::vector<LineProblem> expected = {
+        {2, ProblemSeverity::Warning,
+         L"frequency 1.000000000e+009 does not increase: the one before is 2.000000000e+009"}};
+    EXPECT_EQ(expected, check.ProblemsOfLines({0, 3}));
+    EXPECT_EQ(std::optional<std::size_t>(2), check.NextProblemLine(0));
+}
+
 TEST(Warnings, MoreValuesThanAMemoryTraceFileHoldsWhenSavedAsOne)
 {
     const std::size_t lastLine = kMaxPoints + 1u;
@@ -346,7 +360,12 @@ TEST(Replace, RandomEditsAgreeWithAFreshModelAndTheParser)
         Lines lines = {kFactor1};
         for (std::size_t i = 0; i < 300 + pick(500); ++i)
             lines.push_back(i % 7 == 0 ? vocabulary[pick(vocabulary.size())] : std::to_wstring(i) + L"; 1; 2");
-        TextCheck check = CheckOf(lines, round % 2 == 1);
+        const auto fresh = [round](const Lines& text) {
+            TextCheck check = CheckOf(text, round % 2 == 1);
+            check.SetNumbersFromMemTrace(round % 3 == 2);
+            return check;
+        };
+        TextCheck check = fresh(lines);
         for (int edit = 0; edit < 60; ++edit) {
             const std::size_t first = pick(lines.size() + 1);
             const std::size_t removed = std::min(lines.size() - first, pick(edit % 5 == 0 ? 300 : 3));
@@ -356,9 +375,28 @@ TEST(Replace, RandomEditsAgreeWithAFreshModelAndTheParser)
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
                         lines.begin() + static_cast<std::ptrdiff_t>(first + removed));
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first), inserted.begin(), inserted.end());
-            check.Replace(first, removed, inserted);
-            ASSERT_EQ("", test::DifferenceBetween(check, CheckOf(lines, round % 2 == 1)))
+            const std::vector<LineProblem> before = check.ProblemsOfLines({0, check.LineCount()});
+            const LineRange changed = check.Replace(first, removed, inserted);
+            ASSERT_EQ("", test::DifferenceBetween(check, fresh(lines)))
                 << "round " << round << " edit " << edit;
+            // Outside the range it reports, every line has the problems it had.
+            const auto moved = [&](LineProblem p) {
+                if (p.line >= first + removed)
+                    p.line = p.line - removed + inserted.size();
+                return p;
+            };
+            std::vector<LineProblem> kept;
+            for (const LineProblem& p : before) {
+                const LineProblem m = moved(p);
+                const bool replaced = p.line >= first && p.line < first + removed;
+                if (!replaced && (m.line < changed.first || m.line >= changed.end))
+                    kept.push_back(m);
+            }
+            std::vector<LineProblem> now;
+            for (const LineProblem& p : check.ProblemsOfLines({0, check.LineCount()}))
+                if (p.line < changed.first || p.line >= changed.end)
+                    now.push_back(p);
+            ASSERT_EQ(kept, now) << "round " << round << " edit " << edit;
             ASSERT_EQ("", test::DisagreementWithParser(check, lines)) << "round " << round << " edit " << edit;
         }
     }

@@ -374,6 +374,28 @@ TEST_F(ReadTextFile, EndOfTextNulLineLoneCrAndNulInsideALine)
     EXPECT_EQ((std::vector<double>{1, 4}), d.data.m_aStimulus);
 }
 
+TEST_F(ReadTextFile, KeptLinesCarryTheirLineNumbersInTheFile)
+{
+    const std::string bytes = "\n# DataVersStimFactor = 1\r\n \t\n1; 2; 3  \r\n\xA0\n\n4; 5\x1A" "6; 7; 8\n";
+    const std::wstring path = WriteFile("numbered.txt", bytes);
+    Lines lines;
+    std::vector<std::size_t> numbers;
+    std::wstring error;
+    ASSERT_TRUE(ReadTextFileLinesNumbered(path, lines, numbers, error));
+    EXPECT_EQ((Lines{kFactor1, L"1; 2; 3\r\n", L"4; 5\r\n"}), lines);
+    EXPECT_EQ((std::vector<std::size_t>{2, 4, 7}), numbers);
+    EXPECT_EQ(L"", error);
+
+    // The same lines as ReadTextFile keeps.
+    Converters c;
+    EXPECT_TRUE(c.Read(path));
+    EXPECT_EQ(lines, c.data.m_astrLines);
+
+    EXPECT_FALSE(ReadTextFileLinesNumbered(m_folder.WFile("missing.txt"), lines, numbers, error));
+    EXPECT_EQ(L"File open failed: " + m_folder.WFile("missing.txt") + L" !", error);
+    EXPECT_TRUE(lines.empty() && numbers.empty());
+}
+
 struct ShortCase {
     const char* name;
     std::string bytes;

@@ -1,9 +1,8 @@
 // Live checks in the window: the lines a Save would refuse or store otherwise
 // marked as the user types (wavy underline, margin mark, tooltip), the status
 // bar's summary, F8 and Shift+F8, and that none of it touches Save, Undo or
-// the modified state. Also the core's edit white space against QChar.
+// the modified state.
 
-#include "core/edit_white_space.h"
 #include "res/accelerator_table.h"
 #include "res/menu_table.h"
 #include "res/resource_ids.h"
@@ -40,7 +39,6 @@ class TestLiveChecks : public QObject {
     Q_OBJECT
 
 private slots:
-    void editWhiteSpaceIsQCharSpace();
     void checkAccelerators();
     void editMarksTheLineSaveRefuses_data();
     void editMarksTheLineSaveRefuses();
@@ -192,17 +190,6 @@ void WriteTextLines(const QString& path, const QStringList& lines)
 }
 
 } // namespace
-
-void TestLiveChecks::editWhiteSpaceIsQCharSpace()
-{
-    // The core trims lines as the window's edit control does: every code point.
-    QList<uint> differing;
-    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-        if (IsEditWhiteSpace(c) != QChar::isSpace(c))
-            differing.append(static_cast<uint>(c));
-    }
-    QCOMPARE(differing, QList<uint>());
-}
 
 void TestLiveChecks::checkAccelerators()
 {

@@ -8,6 +8,9 @@
 #include "shell_test_support.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
@@ -23,6 +26,7 @@ private slots:
     void accelerators();
     void acceleratorTableHasTenKeys();
     void strings();
+    void windowIcon();
 };
 
 namespace {
@@ -156,6 +160,24 @@ void TestResources::strings()
     test::ShellHarness shell;
     QCOMPARE(shell.frame().windowTitle(), QStringLiteral("QelCorvane"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("QelCorvane"));
+}
+
+void TestResources::windowIcon()
+{
+    test::ShellHarness shell;
+    const QIcon icon = shell.frame().windowIcon();
+    QVERIFY(!icon.isNull());
+    const QList<QSize> sizes{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    QCOMPARE(icon.availableSizes(), sizes);
+    for (const QSize& size : sizes) {
+        // Each size is its own drawing, not another one scaled.
+        const QImage drawn(QStringLiteral(":/icons/app-icon-%1.png").arg(size.width()));
+        QCOMPARE(drawn.size(), size);
+        const QImage shown = icon.pixmap(size).toImage().convertToFormat(drawn.format());
+        QCOMPARE(shown, drawn);
+    }
+    QCOMPARE(QGuiApplication::windowIcon().cacheKey(), icon.cacheKey());
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.qelcorvane.QelCorvane"));
 }
 
 QTEST_MAIN(TestResources)

@@ -66,7 +66,8 @@ std::vector<std::wstring> CollectedLines(const std::vector<std::wstring>& editLi
     return collected;
 }
 
-std::string DisagreementWithParser(const TextCheck& check, const std::vector<std::wstring>& editLines)
+std::string DisagreementWithParser(const TextCheck& check, const std::vector<std::wstring>& editLines,
+                                   std::size_t linesOneByOne)
 {
     CTraceData data;
     CTextToMemTrace parser(&data);
@@ -97,8 +98,7 @@ std::string DisagreementWithParser(const TextCheck& check, const std::vector<std
                ", the lines' " + std::to_string(errors) + "/" + std::to_string(problems.size() - errors);
 
     // Marks and navigation agree with the problems of each line.
-    constexpr std::size_t kLinesCheckedOneByOne = 4096;
-    const bool oneByOne = check.LineCount() <= kLinesCheckedOneByOne;
+    const bool oneByOne = check.LineCount() <= linesOneByOne;
     std::vector<LineMark> marks(oneByOne ? check.LineCount() : 0, LineMark::None);
     for (const LineProblem& p : problems) {
         if (p.line < marks.size())

@@ -17,9 +17,11 @@ std::vector<std::wstring> CollectedLines(const std::vector<std::wstring>& editLi
 /// Empty when the model of editLines agrees with ParseTextLines on the
 /// collected lines (result, message, the first error in line order, and on
 /// success the stored values and counts) and with itself (counts; for texts of
-/// up to 4096 lines also each line's marks, problems, values and navigation);
-/// else what differs.
-std::string DisagreementWithParser(const TextCheck& check, const std::vector<std::wstring>& editLines);
+/// up to linesOneByOne lines also each line's marks, problems, values and
+/// navigation, which costs a walk through a chunk for every line); else what
+/// differs.
+std::string DisagreementWithParser(const TextCheck& check, const std::vector<std::wstring>& editLines,
+                                   std::size_t linesOneByOne = 4096);
 
 /// Empty when two models of the same text give the same answers everywhere;
 /// else the first difference.

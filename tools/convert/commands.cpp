@@ -15,28 +15,45 @@
 #include "core/trace_factor.h"
 #include "core/trace_file.h"
 #include "core/trace_summary.h"
+#include "tools/convert/trace_check.h"
 #include "tools/convert/trace_export.h"
 #include "tools/convert/trace_info.h"
 
+#include <csignal>
 #include <exception>
 #include <string_view>
 #include <utility>
 
 namespace {
 
+/// The signal that RequestStop was called for (from its handler); 0 while none.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+std::wstring SignalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGTERM: return L"SIGTERM";
+    case SIGHUP: return L"SIGHUP";
+    default: return L"signal " + std::to_wstring(signalNumber);
+    }
+}
+
+/// How the work on one file ended.
+enum class FileOutcome { Done, Failed };
+
 /// Runs the work on one file. The work reports its own failures and returns
-/// true on failure; the core's exceptions (a file system failure in the middle
+/// its outcome; the core's exceptions (a file system failure in the middle
 /// of a read or write, exhausted memory) become the file's error line here, so
 /// that the other files of a batch are still done.
 template <class Work>
-[[nodiscard]] bool RunOnFile(CConsole& console, const std::wstring& path, Work&& work)
+[[nodiscard]] FileOutcome RunOnFile(CConsole& console, const std::wstring& path, Work&& work)
 {
     try {
         return work();
     } catch (const std::exception& error) {
         console.Error(path, FailureText(error));
     }
-    return true;
+    return FileOutcome::Failed;
 }
 
 template <class Work>
@@ -44,8 +61,14 @@ int RunOnFiles(CConsole& console, const std::vector<std::wstring>& files, Work&&
 {
     bool anyFailed = false;
     for (std::size_t i = 0; i < files.size(); ++i) {
+        if (const int signalNumber = g_stopSignal) {
+            console.EndProgress();
+            for (std::size_t j = i; j < files.size(); ++j)
+                console.Error(files[j], L"not done: stopped by " + SignalName(signalNumber));
+            return 128 + signalNumber;
+        }
         console.Progress(i + 1, files.size(), files[i]);
-        anyFailed |= RunOnFile(console, files[i], [&] { return work(files[i]); });
+        anyFailed |= RunOnFile(console, files[i], [&] { return work(files[i]); }) == FileOutcome::Failed;
     }
     console.EndProgress();
     return anyFailed ? kExitFailure : kExitSuccess;
@@ -61,27 +84,30 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
     int status = RunOnFiles(console, files, std::forward<Work>(work));
     for (const qel::FileError& failure : batch.Finish()) {
         console.Error(failure.path(), L"sync failed, the files written here may not be on disk: " + failure.reason());
-        status = kExitFailure;
+        if (status == kExitSuccess)
+            status = kExitFailure;
     }
     return status;
 }
 
-/// Opens a trace for reading; on failure reports it and returns true. The
+/// Opens a trace for reading: true when it opened; a failure is reported. The
 /// short-file message of a text file that still parsed is a warning.
-[[nodiscard]] bool OpenForReading(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
+[[nodiscard]] bool OpenedForReading(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
 {
     const TraceOpenResult result = OpenTraceFile(path, data);
     kind = result.kind;
     if (!result.opened) {
         console.Error(path, MessageOrUnknown(data.m_strError));
-        return true;
+        return false;
     }
     if (!data.m_strError.empty())
         console.Warning(path, data.m_strError);
-    return false;
+    return true;
 }
 
 } // namespace
+
+void RequestStop(int signalNumber) noexcept { g_stopSignal = signalNumber; }
 
 int RunToText(CConsole& console, const std::vector<std::wstring>& files)
 {
@@ -90,16 +116,16 @@ int RunToText(CConsole& console, const std::vector<std::wstring>& files)
         if (kind != FileKind::MemTrace) {
             console.Error(path, kind == FileKind::Refused ? kNoAppropriateFileType
                                                           : L"to-text reads memory-trace files (.mt1 to .mt8)");
-            return true;
+            return FileOutcome::Failed;
         }
         CTraceData data;
         if (CMemTraceToText(&data).OpenMemTrace(path, true)) {
             console.Error(path, MessageOrUnknown(data.m_strError));
-            return true;
+            return FileOutcome::Failed;
         }
         const std::wstring textName = TextNameOfMemTrace(path);
         console.Note(path + L" -> " + textName + L", " + SideFileName(textName));
-        return false;
+        return FileOutcome::Done;
     });
 }
 
@@ -110,17 +136,17 @@ int RunToTrace(CConsole& console, const std::vector<std::wstring>& files, std::u
         if (kind != FileKind::Text) {
             console.Error(path, kind == FileKind::Refused ? kNoAppropriateFileType
                                                           : L"to-trace reads text files (.txt)");
-            return true;
+            return FileOutcome::Failed;
         }
         CTraceData data;
         if (CTextToMemTrace(&data).OpenText(path, traceNumber, true)) {
             console.Error(path, MessageOrUnknown(data.m_strError));
-            return true;
+            return FileOutcome::Failed;
         }
         if (!data.m_strError.empty())
             console.Warning(path, data.m_strError);
         console.Note(path + L" -> " + MemTraceNameOfText(path, traceNumber));
-        return false;
+        return FileOutcome::Done;
     });
 }
 
@@ -131,8 +157,8 @@ int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json
     const int status = RunOnFiles(console, files, [&](const std::wstring& path) {
         CTraceData data;
         FileKind kind;
-        if (OpenForReading(console, path, data, kind))
-            return true;
+        if (!OpenedForReading(console, path, data, kind))
+            return FileOutcome::Failed;
         TraceInfo info = CollectTraceInfo(path, kind, data);
         if (json) {
             infos.push_back(std::move(info));
@@ -140,10 +166,27 @@ int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json
             console.Data((first ? L"" : L"\n") + TraceInfoText(info));
             first = false;
         }
-        return false;
+        return FileOutcome::Done;
     });
     if (json)
         console.Data(TraceInfoJson(infos));
+    return status;
+}
+
+int RunCheck(CConsole& console, const std::vector<std::wstring>& files, bool json, bool strict)
+{
+    std::vector<FileCheck> checks;
+    const int status = RunOnFiles(console, files, [&](const std::wstring& path) {
+        FileCheck check = CheckTraceFile(path);
+        const bool fails = check.HasErrors() || (strict && check.HasWarnings());
+        if (json)
+            checks.push_back(std::move(check));
+        else
+            console.Data(FileCheckText(check));
+        return fails ? FileOutcome::Failed : FileOutcome::Done;
+    });
+    if (json)
+        console.Data(FileCheckJson(checks));
     return status;
 }
 
@@ -152,8 +195,8 @@ int RunShow(CConsole& console, const std::wstring& file)
     return RunOnFiles(console, {file}, [&](const std::wstring& path) {
         CTraceData data;
         FileKind kind;
-        if (OpenForReading(console, path, data, kind))
-            return true;
+        if (!OpenedForReading(console, path, data, kind))
+            return FileOutcome::Failed;
         std::wstring text;
         for (const std::wstring& line : data.m_astrLines) {
             std::wstring_view content = line;
@@ -163,7 +206,7 @@ int RunShow(CConsole& console, const std::wstring& file)
             text += L'\n';
         }
         console.Data(text);
-        return false;
+        return FileOutcome::Done;
     });
 }
 
@@ -173,16 +216,16 @@ int RunExport(CConsole& console, const std::wstring& file, ExportFormat format, 
     return RunOnFiles(console, {file}, [&](const std::wstring& path) {
         CTraceData data;
         FileKind kind;
-        if (OpenForReading(console, path, data, kind))
-            return true;
+        if (!OpenedForReading(console, path, data, kind))
+            return FileOutcome::Failed;
         const int factor = ValuesPerStimulus(data.m_aStimulus.size(), data.m_aResponse.size());
         if (factor == 0) {
             console.Error(path, NoFactorMessage(data.m_aStimulus.size(), data.m_aResponse.size()));
-            return true;
+            return FileOutcome::Failed;
         }
         if (format == ExportFormat::Touchstone && factor != 1) {
             console.Error(path, TouchstoneRefusal(factor));
-            return true;
+            return FileOutcome::Failed;
         }
         const std::wstring text = format == ExportFormat::Touchstone
                                       ? TouchstoneText(data, std::wstring(FileNamePart(path)),
@@ -191,21 +234,21 @@ int RunExport(CConsole& console, const std::wstring& file, ExportFormat format, 
                                       : CsvText(data);
         if (output.empty()) {
             console.Data(text);
-            return false;
+            return FileOutcome::Done;
         }
         // An export over its own source (or the source's side file) would
         // destroy what it is made from.
         const std::wstring sideFile = kind == FileKind::Text ? SideFileName(path) : path;
         if (OutputThatIsAnInput({&output}, {&path, &sideFile}) != nullptr) {
             console.Error(path, OutputIsInputMessage(output));
-            return true;
+            return FileOutcome::Failed;
         }
         const std::string bytes = WideToUtf8(text);
         if (!qel::WriteWholeFile(output, bytes.data(), bytes.size())) {
             console.Error(path, FileOpenFailedMessage(output));
-            return true;
+            return FileOutcome::Failed;
         }
         console.Note(path + L" -> " + output);
-        return false;
+        return FileOutcome::Done;
     });
 }

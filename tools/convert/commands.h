@@ -7,14 +7,20 @@
 #include <vector>
 
 // The subcommands of qelcorvane-convert. Each returns the exit status: 0 when
-// every file succeeded, 1 when any failed. Failed files are reported on the
-// console one line each; the other files are still done.
+// every file succeeded, 1 when any failed, 128 + the signal's number when
+// RequestStop left files undone. Failed files are reported on the console one
+// line each; the other files are still done.
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 enum class ExportFormat { Touchstone, Csv };
+
+/// Asks the running command to stop before its next file: the file in hand is
+/// finished, every later one is reported as not done, and the command's status
+/// is 128 + signalNumber. Safe to call from a signal handler.
+void RequestStop(int signalNumber) noexcept;
 
 // The two conversions save as one batch (qel::DeferredSyncBatch): files they
 // create are synced together at the end, and a failure of that sync is one
@@ -26,6 +32,11 @@ enum class ExportFormat { Touchstone, Csv };
 [[nodiscard]] int RunToTrace(CConsole& console, const std::vector<std::wstring>& files, std::uint32_t traceNumber);
 /// Prints the trace information of each file, as text blocks or one JSON array.
 [[nodiscard]] int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json);
+/// Checks each file as a memory-trace Save would and prints every problem as
+/// "<file>:<line>: error: <message>" (or "warning"), or one JSON array. 1 when
+/// any file has an error (or could not be read), with strict also when any has
+/// a warning; else 0.
+[[nodiscard]] int RunCheck(CConsole& console, const std::vector<std::wstring>& files, bool json, bool strict);
 /// Prints the text form of one file, one line each.
 [[nodiscard]] int RunShow(CConsole& console, const std::wstring& file);
 /// Exports one file to stdout, or atomically to output when it is not empty.

@@ -469,4 +469,116 @@ TEST_F(ConvertTest, ControlCharactersInNamesArePrintedEscaped)
     EXPECT_EQ(result.out.substr(0, 10), "three.mt1\n");
 }
 
+// ------------------------------------------------------------ check
+
+// Texts with problems beside the fixture files: the file's own line numbers,
+// blank lines counted; the parser's messages count data lines.
+class CheckTest : public ConvertTest {
+protected:
+    void SetUp() override
+    {
+        ConvertTest::SetUp();
+        test::WriteFile(m_folder.File("bad.txt"), "# DataVersStimFactor = 1\r\n"
+                                                  "\r\n"
+                                                  "1e9; 0.5; -0.83540432\r\n"
+                                                  "2e9; 0.5\n"
+                                                  "  \n"
+                                                  "0.5e9; 1; 2\r\n");
+        test::WriteFile(m_folder.File("bad.mtrhdr"), test::HeaderBytes(907));
+        test::WriteFile(m_folder.File("warned.txt"), "# DataVersStimFactor = 1\n1e9; 1e39; 0\n");
+        test::WriteFile(m_folder.File("warned.mtrhdr"), test::HeaderBytes(907));
+        // A memory-trace file whose frequencies go down; its parts are floats as the file holds them.
+        test::WriteFile(m_folder.File("down.mt1"),
+                        test::MemTraceFile::Consistent({2e9, 1e9}, {{0.123456789f, 0}, {1e-40f, 3.4e38f}}).Serialize());
+    }
+};
+
+const std::string kBadTextProblems =
+    "bad.txt:3: warning: imagPart has more digits than a float keeps: stored as -8.354043e-001\n"
+    "bad.txt:4: error: Invalid data imagPart at line 2 !\n"
+    "bad.txt:6: warning: frequency 5.000000000e+008 does not increase: the one before is 1.000000000e+009\n";
+
+TEST_F(CheckTest, PrintsEachProblemAsCompilersDoAndExitsByErrors)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"check", "three.mt1", "short.txt", "pair.mt3"}, 0, ""},
+        {{"check", "bad.txt"}, 1, kBadTextProblems},
+        {{"check", "warned.txt"}, 0, "warned.txt:2: warning: realPart is beyond the float range: stored as +inf\n"},
+        {{"check", "--strict", "warned.txt"}, 1,
+         "warned.txt:2: warning: realPart is beyond the float range: stored as +inf\n"},
+        {{"check", "--strict", "three.mt1"}, 0, ""},
+        {{"check", "down.mt1"}, 0,
+         "down.mt1:4: warning: frequency 1.000000000e+009 does not increase: the one before is 2.000000000e+009\n"},
+        // Files that do not open are errors of the file as a whole; the others are still checked.
+        {{"check", "lonely.txt", "bad.mt1", "nothing.mt2", "three.mt9", "bad.txt"}, 1,
+         "lonely.txt: error: File open failed: lonely.mtrhdr !\n"
+         "bad.mt1: error: Error while reading versionIndependentQelHdr !\n"
+         "nothing.mt2: error: File open failed: nothing.mt2 !\n"
+         "three.mt9: error: No appropriate file type!\n" +
+             kBadTextProblems},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Result result = Run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST_F(CheckTest, JsonHasAnObjectPerFile)
+{
+    const Result result = Run({"check", "--json", "three.mt1", "lonely.txt", "bad.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "[\n"
+              "  {\n"
+              "    \"path\": \"three.mt1\",\n"
+              "    \"errors\": 0,\n"
+              "    \"warnings\": 0,\n"
+              "    \"problems\": []\n"
+              "  },\n"
+              "  {\n"
+              "    \"path\": \"lonely.txt\",\n"
+              "    \"errors\": 1,\n"
+              "    \"warnings\": 0,\n"
+              "    \"problems\": [\n"
+              "      {\"line\": null, \"severity\": \"error\", \"message\": \"File open failed: lonely.mtrhdr !\"}\n"
+              "    ]\n"
+              "  },\n"
+              "  {\n"
+              "    \"path\": \"bad.txt\",\n"
+              "    \"errors\": 1,\n"
+              "    \"warnings\": 2,\n"
+              "    \"problems\": [\n"
+              "      {\"line\": 3, \"severity\": \"warning\", \"message\": \"imagPart has more digits than a float "
+              "keeps: stored as -8.354043e-001\"},\n"
+              "      {\"line\": 4, \"severity\": \"error\", \"message\": \"Invalid data imagPart at line 2 !\"},\n"
+              "      {\"line\": 6, \"severity\": \"warning\", \"message\": \"frequency 5.000000000e+008 does not "
+              "increase: the one before is 1.000000000e+009\"}\n"
+              "    ]\n"
+              "  }\n"
+              "]\n");
+}
+
+TEST_F(CheckTest, AReadThatFailsIsTheFilesErrorLine)
+{
+    test::FailingCalls failing(test::Failure::At(test::Call::Read, 1, EIO));
+    int status = -1;
+    const std::string path = m_folder.File("bad.txt");
+    const std::string err = StderrOf([&] {
+        CConsole console(true);
+        status = RunCheck(console, {test::Wide(path), m_folder.WFile("three.mt1")}, false, false);
+    });
+    EXPECT_EQ(status, kExitFailure);
+    EXPECT_EQ(err.substr(0, path.size() + 2), path + ": ");
+    EXPECT_EQ(err.find("three.mt1"), std::string::npos);
+}
+
 } // namespace

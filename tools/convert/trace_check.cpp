@@ -1,0 +1,144 @@
+#include "tools/convert/trace_check.h"
+
+#include "core/failure_text.h"
+#include "core/file_kind.h"
+#include "core/mem_trace_to_text.h"
+#include "core/number_format.h"
+#include "core/text_encoding.h"
+#include "core/text_to_mem_trace.h"
+#include "core/trace_data.h"
+#include "core/trace_text.h"
+#include "tools/convert/trace_info.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+const wchar_t* SeverityName(ProblemSeverity severity)
+{
+    return severity == ProblemSeverity::Error ? L"error" : L"warning";
+}
+
+/// The model's problems, on the lines the numbers give (none: the file as a whole).
+void AddProblems(const TextCheck& check, const std::vector<std::size_t>& lineNumbers, FileCheck& result)
+{
+    for (const LineProblem& problem : check.ProblemsOfLines({0, std::max<std::size_t>(check.LineCount(), 1)})) {
+        const std::size_t line = problem.line < lineNumbers.size() ? lineNumbers[problem.line] : 0;
+        result.problems.push_back({line, problem.severity, problem.message});
+    }
+}
+
+void CheckMemTrace(const std::wstring& path, FileCheck& result)
+{
+    CTraceData data;
+    if (CMemTraceToText(&data).OpenMemTrace(path, false)) {
+        result.problems.push_back({0, ProblemSeverity::Error, std::wstring(MessageOrUnknown(data.m_strError))});
+        return;
+    }
+    // The text form's lines, numbered as show prints them.
+    TextCheck check;
+    check.SetNumbersFromMemTrace(true);
+    check.SetSavedAsMemTrace(true);
+    check.SetText(data.m_astrLines);
+    std::vector<std::size_t> lineNumbers(data.m_astrLines.size());
+    for (std::size_t i = 0; i < lineNumbers.size(); ++i)
+        lineNumbers[i] = i + 1;
+    AddProblems(check, lineNumbers, result);
+}
+
+void CheckText(const std::wstring& path, FileCheck& result)
+{
+    // Without its side file a text is not opened; its lines are checked all the same.
+    CTraceData data;
+    std::vector<std::uint8_t> headerBytes;
+    if (CTextToMemTrace(&data).ReadHeaderSideFile(path, headerBytes))
+        result.problems.push_back({0, ProblemSeverity::Error, std::wstring(MessageOrUnknown(data.m_strError))});
+
+    std::vector<std::wstring> lines;
+    std::vector<std::size_t> lineNumbers;
+    std::wstring error;
+    if (!ReadTextFileLinesNumbered(path, lines, lineNumbers, error)) {
+        result.problems.push_back({0, ProblemSeverity::Error, error});
+        return;
+    }
+    TextCheck check;
+    check.SetSavedAsMemTrace(true);
+    check.SetText(lines);
+    AddProblems(check, lineNumbers, result);
+}
+
+} // namespace
+
+bool FileCheck::HasErrors() const
+{
+    return std::any_of(problems.begin(), problems.end(),
+                       [](const FileProblem& p) { return p.severity == ProblemSeverity::Error; });
+}
+
+bool FileCheck::HasWarnings() const
+{
+    return std::any_of(problems.begin(), problems.end(),
+                       [](const FileProblem& p) { return p.severity == ProblemSeverity::Warning; });
+}
+
+FileCheck CheckTraceFile(const std::wstring& path)
+{
+    FileCheck result{path, {}};
+    switch (FileKindOf(path)) {
+    case FileKind::MemTrace:
+        CheckMemTrace(path, result);
+        break;
+    case FileKind::Text:
+        CheckText(path, result);
+        break;
+    case FileKind::Refused:
+        result.problems.push_back({0, ProblemSeverity::Error, std::wstring(kNoAppropriateFileType)});
+        break;
+    }
+    return result;
+}
+
+std::wstring FileCheckText(const FileCheck& check)
+{
+    std::wstring text;
+    for (const FileProblem& problem : check.problems) {
+        std::wstring line = check.path;
+        if (problem.line != 0)
+            line += L":" + FormatDecimal(static_cast<long long>(problem.line));
+        line += L": ";
+        line += SeverityName(problem.severity);
+        line += L": " + problem.message;
+        text += EscapeControlCharacters(line) + L"\n";
+    }
+    return text;
+}
+
+std::wstring FileCheckJson(const std::vector<FileCheck>& checks)
+{
+    if (checks.empty())
+        return L"[]\n";
+    std::wstring json = L"[\n";
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const FileCheck& check = checks[i];
+        const auto errors = std::count_if(check.problems.begin(), check.problems.end(),
+                                          [](const FileProblem& p) { return p.severity == ProblemSeverity::Error; });
+        json += L"  {\n";
+        json += L"    \"path\": " + JsonString(check.path) + L",\n";
+        json += L"    \"errors\": " + FormatDecimal(errors) + L",\n";
+        json += L"    \"warnings\": " + FormatDecimal(static_cast<long long>(check.problems.size()) - errors) + L",\n";
+        json += L"    \"problems\": [";
+        for (std::size_t k = 0; k < check.problems.size(); ++k) {
+            const FileProblem& problem = check.problems[k];
+            json += k == 0 ? L"\n" : L",\n";
+            json += L"      {\"line\": " +
+                    (problem.line != 0 ? FormatDecimal(static_cast<long long>(problem.line)) : L"null") +
+                    L", \"severity\": \"" + SeverityName(problem.severity) + L"\", \"message\": " +
+                    JsonString(problem.message) + L"}";
+        }
+        json += check.problems.empty() ? L"]\n" : L"\n    ]\n";
+        json += i + 1 < checks.size() ? L"  },\n" : L"  }\n";
+    }
+    json += L"]\n";
+    return json;
+}
