@@ -23,19 +23,25 @@ double PhaseDegrees(std::complex<double> value)
 
 void UnwrapDegrees(std::vector<double>& phases)
 {
-    double offset = 0.0;
     double previous = std::numeric_limits<double>::quiet_NaN();
     for (double& phase : phases) {
         if (!std::isfinite(phase))
             continue;
-        const double wrapped = phase;
-        if (std::isfinite(previous)) {
-            const double step = wrapped + offset - previous;
-            offset -= 360.0 * std::round(step / 360.0);
-        }
-        phase = wrapped + offset;
+        if (std::isfinite(previous))
+            phase = UnwrapNext(previous, phase);
         previous = phase;
     }
+}
+
+double UnwrapNext(double previousUnwrapped, double phase)
+{
+    const double step = phase - previousUnwrapped;
+    // A step of exactly 180 degrees stays as it is: either way is as near.
+    if (step > 180.0)
+        return phase - 360.0 * std::ceil((step - 180.0) / 360.0);
+    if (step < -180.0)
+        return phase - 360.0 * std::floor((step + 180.0) / 360.0);
+    return phase;
 }
 
 std::complex<double> ImpedanceFromReflection(std::complex<double> gamma, double z0)

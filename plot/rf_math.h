@@ -13,6 +13,9 @@ double PhaseDegrees(std::complex<double> value);
 /// neighbours is folded by whole turns. Non-finite values are left as they are
 /// and do not break the run of the finite ones.
 void UnwrapDegrees(std::vector<double>& phases);
+/// The phase (degrees) moved by whole turns to within 180 degrees of the
+/// unwrapped phase before it: one step of UnwrapDegrees.
+double UnwrapNext(double previousUnwrapped, double phase);
 /// z0 (1 + gamma) / (1 - gamma); infinite for gamma == 1.
 std::complex<double> ImpedanceFromReflection(std::complex<double> gamma, double z0);
 /// (z - z0) / (z + z0).

@@ -12,6 +12,7 @@ struct CurvePoint {
     double frequency = 0.0;        // Hz
     std::complex<double> value;    // the response value (a reflection coefficient for Smith/VSWR)
     std::size_t line = 0;          // the edit control's line, 0-based (DataLineValues::line)
+    std::size_t dataLine = 0;      // 1-based among the data lines (DataLineValues::dataLine)
 };
 
 /// The curves of a trace: one, or two for two values per frequency.
@@ -22,7 +23,8 @@ struct TraceCurves {
 
 /// The curves of the data lines. Unreadable lines are left out; points keep
 /// line order (frequencies out of order stay as they stand). factor is 1 or 2
-/// (anything else: treated as 1).
+/// (anything else: treated as 1). The second line of a pair whose first line
+/// cannot be read has no frequency and is left out too.
 TraceCurves CurvesFromDataLines(std::span<const DataLineValues> lines, int factor);
 /// The same into curves, whose vectors keep their room between calls.
 void CurvesFromDataLines(std::span<const DataLineValues> lines, int factor, TraceCurves& curves);
