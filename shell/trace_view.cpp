@@ -10,6 +10,7 @@
 #include "core/trace_file.h"
 #include "res/resource_ids.h"
 #include "shell/prompts.h"
+#include "shell/recent_file_list.h"
 #include "shell/trace_info_dlg.h"
 
 #include <QChar>
@@ -65,6 +66,9 @@ CTraceView::CTraceView(CPrompts& prompts, QWidget* parent)
     m_edit.SetReadOnly(true); // nothing can be typed until a trace is open
     connect(&m_edit, &CTraceEdit::Changed, this, &CTraceView::OnEditChange);
     connect(&m_edit, &CTraceEdit::ProblemsChanged, this, &CTraceView::UpdateCheckStatus);
+    connect(&m_fileWatcher, &CFileChangeWatcher::FilesChanged, this, [this](bool missing) {
+        RunGuarded([this, missing] { OnSourceFilesChanged(missing); });
+    });
 }
 
 CTraceView::~CTraceView() = default;
@@ -206,7 +210,7 @@ FileDialogRequest CTraceView::OpenDialogRequest()
 {
     return {{QStringLiteral("MemoryTrace files (*.mt?)"), QStringLiteral("Text files (*.txt)"),
              QStringLiteral("All Files (*)")},
-            QStringLiteral("mt1")};
+            QStringLiteral("mt1"), QString()};
 }
 
 FileDialogRequest CTraceView::SaveAsDialogRequest()
@@ -216,7 +220,7 @@ FileDialogRequest CTraceView::SaveAsDialogRequest()
         filters.append(QStringLiteral("MemoryTrace%1 files (*.mt%1)").arg(number));
     filters.append(QStringLiteral("Text files (*.txt)"));
     filters.append(QStringLiteral("All Files (*)"));
-    return {filters, QStringLiteral("txt")};
+    return {filters, QStringLiteral("txt"), QString()};
 }
 
 void CTraceView::ShowErrorBox(std::wstring_view text)
@@ -258,10 +262,19 @@ void CTraceView::OnFileOpen()
 {
     if (m_bLoaded && !QuerySaveChanges())
         return;
-    const QString chosen = m_prompts.GetOpenFileName(this, OpenDialogRequest());
+    FileDialogRequest request = OpenDialogRequest();
+    request.directory = m_dialogFolder;
+    const QString chosen = m_prompts.GetOpenFileName(this, request);
     if (chosen.isEmpty())
         return;
     OpenFile(chosen);
+}
+
+void CTraceView::OpenFileAfterQuery(const QString& path)
+{
+    if (m_bLoaded && !QuerySaveChanges())
+        return;
+    OpenFile(path);
 }
 
 void CTraceView::OpenFile(const QString& path)
@@ -273,6 +286,8 @@ void CTraceView::OpenFile(const QString& path)
     m_strPath = file.fileName().toStdWString();
     m_strFullPath = fullPath;
     m_bLinesFromFile = false;
+    m_dialogFolder = file.absolutePath();
+    m_fileWatcher.Clear();
     SetTitlePath();
 
     // A refused extension keeps what the previous trace came from.
@@ -286,7 +301,9 @@ void CTraceView::OpenFile(const QString& path)
         keeper.Settle(result.linesReplaced);
     }
     m_bLinesFromFile = result.linesReplaced;
-    if (!result.opened)
+    if (result.opened)
+        CRecentFileList::Add(file.absoluteFilePath());
+    else
         ShowErrorBox(m_traceData.m_strError);
 
     // Whatever the outcome, the view shows what the data set holds now.
@@ -300,6 +317,53 @@ void CTraceView::OpenFile(const QString& path)
     m_edit.SetProblemsShown(true);
     m_edit.SetText(text);
     UpdateCheckStatus();
+    WatchSourceFiles();
+}
+
+void CTraceView::WatchSourceFiles()
+{
+    m_bChangeOnDiskReported = false;
+    m_bRemovalReported = false;
+    if (!m_bLinesFromFile) {
+        m_fileWatcher.Clear();
+        return;
+    }
+    QStringList files{QString::fromStdWString(m_strFullPath)};
+    if (m_bSourceIsText)
+        files.append(QString::fromStdWString(SideFileName(m_strFullPath)));
+    m_fileWatcher.Watch(files);
+}
+
+void CTraceView::OnSourceFilesChanged(bool missing)
+{
+    // A reload question still open takes in whatever happens meanwhile.
+    if (m_bAskingToReload || !m_bLoaded)
+        return;
+    const QString name = QString::fromStdWString(m_strPath);
+    if (missing) {
+        if (!m_bRemovalReported) {
+            m_bRemovalReported = true;
+            m_prompts.ShowInformation(
+                this, QStringLiteral("%1 has been removed from the disk. The text is kept: save it to write it again.")
+                          .arg(name));
+        }
+        return;
+    }
+    if (m_bModified) {
+        if (!m_bChangeOnDiskReported) {
+            m_bChangeOnDiskReported = true;
+            m_prompts.ShowInformation(
+                this, QStringLiteral("%1 has changed on disk. Your edits are kept: saving them writes over that change.")
+                          .arg(name));
+        }
+        return;
+    }
+    m_bAskingToReload = true;
+    const bool reload = m_prompts.AskYesNo(this, QStringLiteral("%1 has changed on disk. Reload it?").arg(name));
+    m_bAskingToReload = false;
+    // Edits made while the question was open are not thrown away.
+    if (reload && !m_bModified)
+        OpenFile(QString::fromStdWString(m_strFullPath));
 }
 
 QString CTraceView::TextOfLines(const std::vector<std::wstring>& lines)
@@ -357,11 +421,15 @@ void CTraceView::OnFileSave()
             ? m_toText.SaveAsText(m_strFullPath, m_traceData.m_aHeaderBytes, m_traceData.m_astrLines)
             : m_toMemTrace.SaveAsMemTrace(m_strFullPath, m_traceData.m_aHeaderBytes, m_traceData.m_astrLines);
     EndSave(failed, m_traceData.m_strError);
+    if (!failed)
+        NoteSaved(m_strFullPath, m_bSourceIsText);
 }
 
 void CTraceView::OnFileSaveAs()
 {
-    const QString chosen = m_prompts.GetSaveFileName(this, SaveAsDialogRequest());
+    FileDialogRequest request = SaveAsDialogRequest();
+    request.directory = m_dialogFolder;
+    const QString chosen = m_prompts.GetSaveFileName(this, request);
     if (chosen.isEmpty()) {
         m_bSaveOk = false;
         return;
@@ -389,6 +457,21 @@ void CTraceView::OnFileSaveAs()
         return;
     }
     EndSave(failed, m_traceData.m_strError);
+    if (!failed)
+        NoteSaved(path, FileKindOf(path) == FileKind::Text);
+}
+
+void CTraceView::NoteSaved(const std::wstring& path, bool asText)
+{
+    const QString saved = QString::fromStdWString(path);
+    m_dialogFolder = QFileInfo(saved).absolutePath();
+    CRecentFileList::Add(saved);
+    // What is on disk now is the user's text: a later change is news again.
+    m_bChangeOnDiskReported = false;
+    m_bRemovalReported = false;
+    m_fileWatcher.NoteOwnWrite(saved);
+    if (asText)
+        m_fileWatcher.NoteOwnWrite(QString::fromStdWString(SideFileName(path)));
 }
 
 void CTraceView::EndSave(bool failed, std::wstring_view errorText)
@@ -423,6 +506,7 @@ void CTraceView::CloseTrace()
     m_strPath.clear();
     m_strFullPath.clear();
     m_bLinesFromFile = false;
+    m_fileWatcher.Clear();
     SetTitlePath();
     m_traceData.Reset();
     UpdateCheckStatus();
