@@ -78,9 +78,3 @@ std::wstring CsvText(const CTraceData& data)
     }
     return text;
 }
-
-std::wstring TouchstoneRefusal(int factor)
-{
-    return L"Touchstone one-port data needs one value per frequency, this trace has " + FormatDecimal(factor) +
-           L" (DataVersStimFactor = " + FormatDecimal(factor) + L"); use --format csv";
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/exchange_writer.h"
 #include "core/trace_data.h"
 
 #include <string>
@@ -18,7 +19,3 @@ std::wstring TouchstoneText(const CTraceData& data, const std::wstring& sourceNa
 /// at the same frequency of a factor-2 trace. The magnitude of 0 is "-inf" dB
 /// and its phase 0.
 std::wstring CsvText(const CTraceData& data);
-
-/// "Touchstone one-port data needs one value per frequency; ..." for a
-/// factor-2 trace.
-std::wstring TouchstoneRefusal(int factor);
