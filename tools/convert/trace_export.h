@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The two export formats of an opened trace. Numbers are written in their
+// The two export formats of an opened trace, as the command line has always
+// written them: thin wrappers of the core's WriteExchange. Numbers are written in their
 // shortest exact form, "." as the point, with no locale; lines end in "\n".
 
 /// Touchstone 1.1 one-port data (.s1p): comment lines naming the source file
