@@ -38,3 +38,7 @@ inline constexpr int ID_FILE_MRU_FILE6 = 34838;
 inline constexpr int ID_FILE_MRU_FILE7 = 34839;
 inline constexpr int ID_FILE_MRU_FILE8 = 34840;
 inline constexpr int ID_FILE_MRU_CLEAR = 34841;
+
+// Import and Export, the exchange formats (Touchstone, CITIfile, CSV).
+inline constexpr int ID_FILE_IMPORT = 34849;
+inline constexpr int ID_FILE_EXPORT = 34850;

@@ -1,7 +1,12 @@
 #include "shell/trace_view.h"
 
 #include "core/data_set_keeper.h"
+#include "core/atomic_file_writer.h"
 #include "core/derived_names.h"
+#include "core/exchange_format.h"
+#include "core/exchange_reader.h"
+#include "core/exchange_trace.h"
+#include "core/exchange_writer.h"
 #include "core/failure_text.h"
 #include "core/file_kind.h"
 #include "core/messages.h"
@@ -14,6 +19,7 @@
 #include "shell/trace_info_dlg.h"
 
 #include <QChar>
+#include <QFile>
 #include <QFileInfo>
 #include <QVBoxLayout>
 
@@ -42,6 +48,8 @@ const CTraceView::CommandEntry CTraceView::kCommandMap[] = {
     {ID_FILE_CLOSE_TRACE, &CTraceView::OnFileClose, &CTraceView::OnUpdateTraceLoaded},
     {ID_FILE_SAVE_TRACE, &CTraceView::OnFileSave, &CTraceView::OnUpdateFileSave},
     {ID_FILE_SAVE_TRACE_AS, &CTraceView::OnFileSaveAs, &CTraceView::OnUpdateTraceLoaded},
+    {ID_FILE_IMPORT, &CTraceView::OnFileImport, nullptr},
+    {ID_FILE_EXPORT, &CTraceView::OnFileExport, &CTraceView::OnUpdateTraceLoaded},
     {ID_EDIT_UNDO, &CTraceView::OnEditUndo, &CTraceView::OnUpdateEditUndo},
     {ID_EDIT_CUT, &CTraceView::OnEditCut, &CTraceView::OnUpdateEditSelection},
     {ID_EDIT_COPY, &CTraceView::OnEditCopy, &CTraceView::OnUpdateEditSelection},
@@ -307,6 +315,12 @@ void CTraceView::OpenFile(const QString& path)
         ShowErrorBox(m_traceData.m_strError);
 
     // Whatever the outcome, the view shows what the data set holds now.
+    ShowTraceData();
+    WatchSourceFiles();
+}
+
+void CTraceView::ShowTraceData()
+{
     const QString text = TextOfLines(m_traceData.m_astrLines);
     m_edit.SetReadOnly(false);
     m_bModified = false;
@@ -317,7 +331,6 @@ void CTraceView::OpenFile(const QString& path)
     m_edit.SetProblemsShown(true);
     m_edit.SetText(text);
     UpdateCheckStatus();
-    WatchSourceFiles();
 }
 
 void CTraceView::WatchSourceFiles()
@@ -472,6 +485,108 @@ void CTraceView::NoteSaved(const std::wstring& path, bool asText)
     m_fileWatcher.NoteOwnWrite(saved);
     if (asText)
         m_fileWatcher.NoteOwnWrite(QString::fromStdWString(SideFileName(path)));
+}
+
+FileDialogRequest CTraceView::ImportDialogRequest()
+{
+    return {{QStringLiteral("Exchange files (*.s1p *.s2p *.s3p *.s4p *.snp *.ts *.cti *.citi *.csv)"),
+             QStringLiteral("Touchstone files (*.s?p *.ts)"), QStringLiteral("CITIfiles (*.cti *.citi)"),
+             QStringLiteral("CSV files (*.csv)"), QStringLiteral("All Files (*)")},
+            QStringLiteral("s1p"), QString()};
+}
+
+FileDialogRequest CTraceView::ExportDialogRequest()
+{
+    return {{QStringLiteral("Touchstone 1 files (*.s1p)"), QStringLiteral("Touchstone 2.0 files (*.ts)"),
+             QStringLiteral("CITIfiles (*.cti *.citi)"), QStringLiteral("CSV files (*.csv)")},
+            QStringLiteral("s1p"), QString()};
+}
+
+void CTraceView::OnFileImport()
+{
+    if (m_bLoaded && !QuerySaveChanges())
+        return;
+    FileDialogRequest request = ImportDialogRequest();
+    request.directory = m_dialogFolder;
+    const QString chosen = m_prompts.GetOpenFileName(this, request);
+    if (chosen.isEmpty())
+        return;
+    m_dialogFolder = QFileInfo(chosen).absolutePath();
+
+    const ImportResult imported = ReadExchangeFile(QFile::encodeName(chosen).toStdString(), ImportOptions());
+    if (!imported.error.empty()) {
+        ShowErrorBox(imported.error);
+        return;
+    }
+    // The shown trace's instrument header goes on with the imported values,
+    // so that a trace sent out and back keeps its header; else the default.
+    CTraceData data;
+    std::wstring error;
+    const CTraceData* headerSource = m_bLoaded && !m_traceData.m_aHeaderBytes.empty() ? &m_traceData : nullptr;
+    if (!TraceDataFromExchange(imported.trace, headerSource, data, error)) {
+        ShowErrorBox(QFileInfo(chosen).fileName().toStdWString() + L": " + error);
+        return;
+    }
+
+    // Unsaved text of no file: Save asks for a name.
+    m_traceData = std::move(data);
+    m_strPath.clear();
+    m_strFullPath.clear();
+    m_bLinesFromFile = false;
+    m_bSourceIsText = false;
+    m_fileWatcher.Clear();
+    SetTitlePath();
+    ShowTraceData();
+    m_bModified = true;
+
+    if (!imported.trace.notes.empty()) {
+        std::wstring notes;
+        for (const std::wstring& note : imported.trace.notes)
+            notes += (notes.empty() ? L"" : L"\n") + note;
+        m_prompts.ShowInformation(this, QString::fromStdWString(EscapeControlCharacters(notes)));
+    }
+}
+
+void CTraceView::OnFileExport()
+{
+    // The text as a Save would read it; nothing is asked when it does not parse.
+    CTraceData parsed;
+    parsed.m_aHeaderBytes = m_traceData.m_aHeaderBytes;
+    CollectEditLines(parsed.m_astrLines);
+    CTextToMemTrace parser(&parsed);
+    if (parser.ParseTextLines(parsed.m_astrLines, parsed.m_traceHeader, parsed.m_aStimulus, parsed.m_aResponse)) {
+        ShowErrorBox(parsed.m_strError);
+        return;
+    }
+
+    FileDialogRequest request = ExportDialogRequest();
+    request.directory = m_dialogFolder;
+    const QString chosen = m_prompts.GetSaveFileName(this, request);
+    if (chosen.isEmpty())
+        return;
+    const std::wstring path = chosen.toStdWString();
+    const std::optional<ExchangeFormat> format = ExportFormatForPath(QFile::encodeName(chosen).toStdString());
+    if (!format) {
+        ShowErrorBox(kNoAppropriateFileType);
+        return;
+    }
+    ExportOptions options;
+    options.format = *format;
+    options.sourceName = m_strPath;
+    const ExportText exported = WriteExchange(ExchangeTraceFromData(parsed), options);
+    if (!exported.refusal.empty()) {
+        ShowErrorBox(exported.refusal);
+        return;
+    }
+    // Written beside the target and renamed over it: a failure leaves the old file.
+    qel::AtomicFileWriter writer;
+    if (!writer.Create(path)) {
+        ShowErrorBox(FileOpenFailedMessage(path));
+        return;
+    }
+    writer.Write(exported.text.data(), exported.text.size());
+    writer.Commit();
+    m_dialogFolder = QFileInfo(chosen).absolutePath();
 }
 
 void CTraceView::EndSave(bool failed, std::wstring_view errorText)

@@ -65,6 +65,8 @@ public:
     void OnFileClose();
     void OnFileSave();
     void OnFileSaveAs();
+    void OnFileImport();
+    void OnFileExport();
     void OnEditUndo();
     void OnEditCut();
     void OnEditCopy();
@@ -97,6 +99,9 @@ public:
     /// The filters and default suffixes of the two file dialogs.
     static FileDialogRequest OpenDialogRequest();
     static FileDialogRequest SaveAsDialogRequest();
+    /// The filters and default suffixes of the Import and Export dialogs.
+    static FileDialogRequest ImportDialogRequest();
+    static FileDialogRequest ExportDialogRequest();
 
 signals:
     /// The name of the open file changed (empty after Close); the frame shows it.
@@ -115,6 +120,8 @@ private:
 
     void OnEditChange();
     void CloseTrace();
+    /// Shows what the data set holds as the trace being edited, unmodified.
+    void ShowTraceData();
     /// True on failure: collects the edit lines and saves them as a memory-trace file.
     bool SaveLinesAsMemTrace(const std::wstring& path);
     /// The error box; an empty text shows "unknown error !".
