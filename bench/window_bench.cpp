@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -47,6 +48,8 @@ public:
     QString GetOpenFileName(QWidget*, const FileDialogRequest&) override { return openPath; }
     QString GetSaveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
     SaveChangesAnswer AskSaveChanges(QWidget*) override { return SaveChangesAnswer::No; }
+    bool AskYesNo(QWidget*, const QString&) override { return false; }
+    void ShowInformation(QWidget*, const QString&) override { ++boxes; }
     void ShowError(QWidget*, const QString&) override { ++boxes; }
     void ShowCritical(QWidget*, const QString&) override { ++boxes; }
     int RunModal(QDialog&) override { return 0; }
@@ -165,6 +168,9 @@ int main(int argc, char** argv)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The window keeps its recent files and geometry in the settings: never the user's.
+    const QTemporaryDir settingsFolder;
+    ::setenv("XDG_CONFIG_HOME", settingsFolder.path().toLocal8Bit().constData(), 1);
     if (argc == 2 && std::strcmp(argv[1], "--startup-probe") == 0)
         return StartUpProbe(argc, argv);
 

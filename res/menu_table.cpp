@@ -14,6 +14,12 @@ constexpr MenuItemResource kFileItems[] = {
     {ID_FILE_SAVE_TRACE, "&Save            Ctrl+S"},
     {ID_FILE_SAVE_TRACE_AS, "Save &As...   Ctrl+Shift+S"},
     kSeparator,
+    {ID_FILE_IMPORT, "&Import..."},
+    {ID_FILE_EXPORT, "&Export..."},
+    kSeparator,
+    // The Open Recent submenu: the frame fills it with the recent files.
+    {ID_FILE_MRU_FILE1, "Open &Recent"},
+    kSeparator,
     {ID_APP_EXIT, "E&xit"},
 };
 

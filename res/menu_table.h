@@ -6,7 +6,8 @@
 
 /// One item of a popup: a command with its text, or a separator (command 0,
 /// no text). The text is shown as it stands: "&" marks the mnemonic and a tab
-/// starts the shortcut text.
+/// starts the shortcut text. The item ID_FILE_MRU_FILE1 stands for the Open
+/// Recent submenu, which the frame fills with the recent files.
 struct MenuItemResource {
     int commandId;
     const char* text;

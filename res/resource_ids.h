@@ -25,3 +25,20 @@ inline constexpr int ID_APP_EXIT = 57665;
 // they have accelerators but no menu items.
 inline constexpr int ID_CHECK_NEXT_PROBLEM = 34817;
 inline constexpr int ID_CHECK_PREVIOUS_PROBLEM = 34818;
+
+// The recent files: the entries of File > Open Recent, newest first, and the
+// item that empties the list. The menu table names the submenu by the first
+// entry's id.
+inline constexpr int ID_FILE_MRU_FILE1 = 34833;
+inline constexpr int ID_FILE_MRU_FILE2 = 34834;
+inline constexpr int ID_FILE_MRU_FILE3 = 34835;
+inline constexpr int ID_FILE_MRU_FILE4 = 34836;
+inline constexpr int ID_FILE_MRU_FILE5 = 34837;
+inline constexpr int ID_FILE_MRU_FILE6 = 34838;
+inline constexpr int ID_FILE_MRU_FILE7 = 34839;
+inline constexpr int ID_FILE_MRU_FILE8 = 34840;
+inline constexpr int ID_FILE_MRU_CLEAR = 34841;
+
+// Import and Export, the exchange formats (Touchstone, CITIfile, CSV).
+inline constexpr int ID_FILE_IMPORT = 34849;
+inline constexpr int ID_FILE_EXPORT = 34850;

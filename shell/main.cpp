@@ -13,20 +13,25 @@ int main(int argc, char* argv[])
     std::signal(SIGXFSZ, SIG_IGN);
 
     QApplication application(argc, argv);
+    // Before InitInstance names the application: --version shows the
+    // program's own name, "qelcorvane 1.0".
+    QCoreApplication::setApplicationVersion(QStringLiteral(QELCORVANE_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows a memory-trace file (.mt1 to .mt8) or its text form (.txt) for editing."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The trace to open at start."),
-                                 QStringLiteral("[file]"));
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QStringLiteral("The traces to open at start: the first in this window, each further "
+                                                "one in a window of its own."),
+                                 QStringLiteral("[files...]"));
+    // Prints the help or the version and ends there, or a wrong option's message.
     parser.process(application);
     const QStringList files = parser.positionalArguments();
-    if (files.size() > 1)
-        parser.showHelp(1);
 
     CQtPrompts prompts;
     CTraceApp traceApp(prompts);
-    if (!traceApp.InitInstance(files.value(0)))
+    if (!traceApp.InitInstance(files))
         return 1;
     return application.exec();
 }

@@ -4,17 +4,23 @@
 #include "res/menu_table.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
+#include "shell/recent_file_list.h"
 #include "shell/trace_app.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -24,6 +30,8 @@ QKeyCombination KeyOf(const QKeyEvent& event)
 {
     return QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key()));
 }
+
+const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
 
 } // namespace
 
@@ -49,13 +57,18 @@ CMainFrame::CMainFrame(CTraceApp& app, CPrompts& prompts)
     installEventFilter(this);
     m_traceView.installEventFilter(this);
     m_traceView.Edit().installEventFilter(this);
+    // A file dropped on the text opens; the control would insert its name.
+    setAcceptDrops(true);
+    m_traceView.Edit().viewport()->installEventFilter(this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(screen->availableSize() * 3 / 4);
+    RestoreWindowGeometry();
 }
 
 CMainFrame::~CMainFrame()
 {
+    m_traceView.Edit().viewport()->removeEventFilter(this);
     m_traceView.Edit().removeEventFilter(this);
     m_traceView.removeEventFilter(this);
     // The view is a member; take it out of the main window's hands first.
@@ -69,6 +82,13 @@ void CMainFrame::BuildMenu()
         for (const MenuItemResource& item : popup.items) {
             if (item.commandId == 0) {
                 menu->addSeparator();
+                continue;
+            }
+            if (item.commandId == ID_FILE_MRU_FILE1) {
+                m_recentFilesMenu = menu->addMenu(QString::fromUtf8(item.text));
+                m_recentFilesMenu->menuAction()->setData(item.commandId);
+                m_recentFilesMenu->setToolTipsVisible(true);
+                connect(m_recentFilesMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFilesMenu);
                 continue;
             }
             // The text as the resource has it; no QAction shortcut, so the
@@ -88,6 +108,25 @@ void CMainFrame::UpdateMenu(QMenu* menu)
         if (!action->isSeparator())
             action->setEnabled(IsCommandEnabled(action->data().toInt()));
     }
+}
+
+void CMainFrame::UpdateRecentFilesMenu()
+{
+    m_recentFilesMenu->clear();
+    const QStringList files = CRecentFileList::Files();
+    for (int index = 0; index < files.size(); ++index) {
+        QAction* action = m_recentFilesMenu->addAction(CRecentFileList::MenuText(index, files[index]));
+        const int id = ID_FILE_MRU_FILE1 + index;
+        action->setData(id);
+        action->setStatusTip(files[index]);
+        action->setToolTip(files[index]);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    m_recentFilesMenu->addSeparator();
+    QAction* clear = m_recentFilesMenu->addAction(QStringLiteral("&Clear List"));
+    clear->setData(ID_FILE_MRU_CLEAR);
+    clear->setEnabled(!files.isEmpty());
+    connect(clear, &QAction::triggered, this, [this] { OnCommand(ID_FILE_MRU_CLEAR); });
 }
 
 CommandState CMainFrame::CommandEnabled(int id) const
@@ -137,8 +176,83 @@ void CMainFrame::OnCheckStatus(const QString& status)
     statusBar()->setVisible(!status.isEmpty());
 }
 
+QStringList CMainFrame::DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data == nullptr || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+bool CMainFrame::HandleFileDrag(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DroppedFiles(drag->mimeData()).isEmpty())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList files = DroppedFiles(drop->mimeData());
+        if (files.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        // The questions wait until the drag has ended: the program it came
+        // from may wait for the drop to finish.
+        QTimer::singleShot(0, this, [this, files] { m_app.OpenFiles(files); });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    HandleFileDrag(event);
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    HandleFileDrag(event);
+}
+
+void CMainFrame::RestoreWindowGeometry()
+{
+    const QByteArray saved = QSettings().value(kGeometryKey).toByteArray();
+    if (saved.isEmpty() || !restoreGeometry(saved))
+        return;
+    // A window restored beside every screen (one since unplugged, say) is
+    // brought back to the middle of the primary one.
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(frameGeometry()))
+            return;
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect placed = geometry();
+        placed.setSize(placed.size().boundedTo(screen->availableSize()));
+        placed.moveCenter(screen->availableGeometry().center());
+        setGeometry(placed);
+    }
+}
+
+void CMainFrame::SaveWindowGeometry() const
+{
+    QSettings().setValue(kGeometryKey, saveGeometry());
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_traceView.Edit().viewport() && HandleFileDrag(event))
+        return true;
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         const int id = AcceleratorCommand(KeyOf(*static_cast<QKeyEvent*>(event)));
         if (id != 0) {
@@ -158,8 +272,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 {
     bool goOn = false;
     m_traceView.RunGuarded([this, &goOn] { goOn = m_traceView.QuerySaveChanges() != 0; });
-    if (goOn)
+    if (goOn) {
+        SaveWindowGeometry();
         event->accept();
-    else
+    } else
         event->ignore();
 }

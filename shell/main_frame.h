@@ -6,13 +6,17 @@
 
 class CPrompts;
 class CTraceApp;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
+class QMimeData;
 
 /// The main window: menu, accelerators and title around the one trace view,
 /// and a status bar with the live check's summary while a trace is loaded.
 /// It offers every command to the view first, then to the application, and
-/// asks the view before it closes.
+/// asks the view before it closes. Files dropped on it open as Open opens
+/// them; its size and position are kept across runs.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
@@ -37,15 +41,28 @@ public:
     /// Shows the check's summary in the status bar; an empty one hides the bar.
     void OnCheckStatus(const QString& status);
 
+    /// Fills File > Open Recent with the recent files as the settings hold them now.
+    void UpdateRecentFilesMenu();
+    QMenu* RecentFilesMenu() const { return m_recentFilesMenu; }
+    /// The local files a drag carries, in order; empty when it carries none.
+    static QStringList DroppedFiles(const QMimeData* data);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenu();
     void UpdateMenu(QMenu* menu);
+    /// Takes a drag of files anywhere on the window, the edit control too; true when it did.
+    bool HandleFileDrag(QEvent* event);
+    void RestoreWindowGeometry();
+    void SaveWindowGeometry() const;
 
     CTraceApp& m_app;
     CTraceView m_traceView;
     QLabel* m_checkStatus = nullptr;  // in the status bar, which owns it
+    QMenu* m_recentFilesMenu = nullptr;  // in the File menu, which owns it
 };

@@ -7,10 +7,12 @@ class QDialog;
 class QWidget;
 
 /// What a file dialog asks for: the filters in Qt's form ("Text files (*.txt)"),
-/// the first one selected, and the suffix added to a name typed without one.
+/// the first one selected, the suffix added to a name typed without one, and
+/// the folder it starts in (empty: where the previous dialog ended).
 struct FileDialogRequest {
     QStringList nameFilters;
     QString defaultSuffix;
+    QString directory;
 };
 
 /// Every question the shell asks the user and every box it shows, in one small
@@ -28,6 +30,10 @@ public:
     virtual QString GetSaveFileName(QWidget* owner, const FileDialogRequest& request) = 0;
     /// "Save changes?" in the box "Data changed"; any other way of closing it is Cancel.
     virtual SaveChangesAnswer AskSaveChanges(QWidget* owner) = 0;
+    /// A question with Yes and No, caption the application's name; true for Yes.
+    virtual bool AskYesNo(QWidget* owner, const QString& text) = 0;
+    /// A note: the application's name as caption, information icon, OK.
+    virtual void ShowInformation(QWidget* owner, const QString& text) = 0;
     /// The error box: caption "Error", warning icon, OK.
     virtual void ShowError(QWidget* owner, const QString& text) = 0;
     /// The box for a failure of the system (a file error, exhausted memory):

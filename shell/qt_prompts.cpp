@@ -21,9 +21,10 @@ QString CQtPrompts::RunFileDialog(QWidget* owner, const FileDialogRequest& reque
     if (!request.nameFilters.isEmpty())
         dialog.selectNameFilter(request.nameFilters.front());
     dialog.setDefaultSuffix(request.defaultSuffix);
-    // Both dialogs start in the folder of the file last picked in either.
-    if (!m_lastFolder.isEmpty())
-        dialog.setDirectory(m_lastFolder);
+    // The folder asked for, else the folder of the file last picked in either dialog.
+    const QString& folder = request.directory.isEmpty() ? m_lastFolder : request.directory;
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QString chosen = dialog.selectedFiles().value(0);
@@ -56,6 +57,21 @@ CPrompts::SaveChangesAnswer CQtPrompts::AskSaveChanges(QWidget* owner)
     default:
         return SaveChangesAnswer::Cancel;
     }
+}
+
+bool CQtPrompts::AskYesNo(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void CQtPrompts::ShowInformation(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), text, QMessageBox::Ok, owner);
+    box.exec();
 }
 
 void CQtPrompts::ShowError(QWidget* owner, const QString& text)

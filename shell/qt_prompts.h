@@ -8,6 +8,8 @@ public:
     QString GetOpenFileName(QWidget* owner, const FileDialogRequest& request) override;
     QString GetSaveFileName(QWidget* owner, const FileDialogRequest& request) override;
     SaveChangesAnswer AskSaveChanges(QWidget* owner) override;
+    bool AskYesNo(QWidget* owner, const QString& text) override;
+    void ShowInformation(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& text) override;
     void ShowCritical(QWidget* owner, const QString& text) override;
     int RunModal(QDialog& dialog) override;

@@ -6,22 +6,41 @@
 #include "shell/about_box.h"
 #include "shell/main_frame.h"
 #include "shell/prompts.h"
+#include "shell/recent_file_list.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSessionManager>
 
 #include <new>
+#include <utility>
 
-CTraceApp::CTraceApp(CPrompts& prompts) : m_prompts(prompts)
+CTraceApp::CTraceApp(CPrompts& prompts, WindowStarter startWindow)
+    : m_prompts(prompts), m_startWindow(std::move(startWindow))
 {
+}
+
+bool CTraceApp::StartWindowProcess(const QString& file)
+{
+    // The arguments as a list, never through a shell; the full path, so that
+    // a name starting with "-" is not taken for an option.
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), {QFileInfo(file).absoluteFilePath()});
 }
 
 CTraceApp::~CTraceApp() = default;
 
 bool CTraceApp::InitInstance(const QString& startFile)
 {
+    return InitInstance(startFile.isEmpty() ? QStringList() : QStringList{startFile});
+}
+
+bool CTraceApp::InitInstance(const QStringList& startFiles)
+{
     QCoreApplication::setApplicationName(LoadResourceString(AFX_IDS_APP_TITLE));
-    // The settings location; the program stores nothing there.
+    // The settings location: the recent files and the window's geometry.
     QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
     // The task bar finds the icon through the window's own (X11) or through
     // the desktop entry named here (Wayland).
@@ -39,17 +58,39 @@ bool CTraceApp::InitInstance(const QString& startFile)
             Qt::DirectConnection);
 #endif
     m_pMainFrame->show();
-    if (!startFile.isEmpty()) {
-        CTraceView& view = m_pMainFrame->TraceView();
-        view.RunGuarded([&view, &startFile] { view.OpenFile(startFile); });
-    }
+    // Without a file the dialogs start where the newest recent file is.
+    if (const QStringList recent = CRecentFileList::Files(); !recent.isEmpty())
+        m_pMainFrame->TraceView().SetDialogFolder(QFileInfo(recent.front()).absolutePath());
+    OpenFiles(startFiles);
     return true;
+}
+
+void CTraceApp::OpenFiles(const QStringList& files)
+{
+    if (files.isEmpty() || !m_pMainFrame)
+        return;
+    CTraceView& view = m_pMainFrame->TraceView();
+    bool goOn = false;
+    view.RunGuarded([&view, &goOn] { goOn = !view.IsLoaded() || view.QuerySaveChanges() != 0; });
+    if (!goOn)
+        return;
+    view.RunGuarded([&view, &files] { view.OpenFile(files.front()); });
+    for (const QString& file : files.sliced(1)) {
+        if (!m_startWindow(file))
+            m_prompts.ShowError(m_pMainFrame.get(),
+                                QStringLiteral("Cannot open %1 in a new window: the program could not be started.")
+                                    .arg(QDir::toNativeSeparators(file)));
+    }
 }
 
 CommandState CTraceApp::CommandEnabled(int id) const
 {
     if (id == ID_APP_ABOUT || id == ID_APP_EXIT)
         return CommandState::Enabled;
+    if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE8)
+        return StateOf(id - ID_FILE_MRU_FILE1 < CRecentFileList::Files().size());
+    if (id == ID_FILE_MRU_CLEAR)
+        return StateOf(!CRecentFileList::Files().isEmpty());
     return CommandState::NotMine;
 }
 
@@ -62,9 +103,37 @@ bool CTraceApp::RouteCommand(int id)
     case ID_APP_EXIT:
         OnAppExit();
         return true;
+    case ID_FILE_MRU_CLEAR:
+        OnClearRecentFiles();
+        return true;
     default:
+        if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE8) {
+            OnOpenRecentFile(id - ID_FILE_MRU_FILE1);
+            return true;
+        }
         return false;
     }
+}
+
+void CTraceApp::OnOpenRecentFile(int index)
+{
+    const QString path = CRecentFileList::Files().value(index);
+    if (path.isEmpty() || !m_pMainFrame)
+        return;
+    if (!QFileInfo::exists(path)) {
+        CRecentFileList::Remove(path);
+        m_prompts.ShowError(m_pMainFrame.get(),
+                            QStringLiteral("%1 no longer exists. It has been removed from the recent files.")
+                                .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    CTraceView& view = m_pMainFrame->TraceView();
+    view.RunGuarded([&view, &path] { view.OpenFileAfterQuery(path); });
+}
+
+void CTraceApp::OnClearRecentFiles()
+{
+    CRecentFileList::Clear();
 }
 
 void CTraceApp::OnAppAbout()

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CMainFrame;
@@ -12,18 +13,32 @@ class CPrompts;
 class QSessionManager;
 
 /// The application: starts the program, owns its one main frame and handles
-/// the commands that reach the end of the route (About and Exit).
+/// the commands that reach the end of the route (About, Exit and the recent
+/// files).
 class CTraceApp : public QObject {
     Q_OBJECT
 
 public:
-    explicit CTraceApp(CPrompts& prompts);
+    /// Starts the program anew in a window of its own to open a file; false
+    /// when it could not be started.
+    using WindowStarter = std::function<bool(const QString& file)>;
+    /// A separate process of this program, given the file as its one argument.
+    static bool StartWindowProcess(const QString& file);
+
+    explicit CTraceApp(CPrompts& prompts, WindowStarter startWindow = &CTraceApp::StartWindowProcess);
     ~CTraceApp() override;
 
     /// Creates and shows the main frame and opens startFile when it is not
     /// empty, as Open does after its dialog. False when the program must end.
     bool InitInstance(const QString& startFile = QString());
+    /// The same with the files of the command line: the first opens in this
+    /// window, each further one in a window of its own.
+    bool InitInstance(const QStringList& startFiles);
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+
+    /// Opens files as the command line does, once the save-changes question
+    /// let the first one replace the shown trace.
+    void OpenFiles(const QStringList& files);
 
     // The last step of command routing.
     CommandState CommandEnabled(int id) const;
@@ -31,6 +46,9 @@ public:
 
     void OnAppAbout();
     void OnAppExit();
+    /// Opens recent file index as Open does; a file that is gone leaves the list.
+    void OnOpenRecentFile(int index);
+    void OnClearRecentFiles();
 
     /// Log-off or shut-down: false when the user stopped it. Asks the
     /// save-changes question only where the session manager lets it.
@@ -40,5 +58,6 @@ private:
     void OnCommitDataRequest(QSessionManager& manager);
 
     CPrompts& m_prompts;
+    WindowStarter m_startWindow;
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };

@@ -1,7 +1,12 @@
 #include "shell/trace_view.h"
 
 #include "core/data_set_keeper.h"
+#include "core/atomic_file_writer.h"
 #include "core/derived_names.h"
+#include "core/exchange_format.h"
+#include "core/exchange_reader.h"
+#include "core/exchange_trace.h"
+#include "core/exchange_writer.h"
 #include "core/failure_text.h"
 #include "core/file_kind.h"
 #include "core/messages.h"
@@ -10,9 +15,11 @@
 #include "core/trace_file.h"
 #include "res/resource_ids.h"
 #include "shell/prompts.h"
+#include "shell/recent_file_list.h"
 #include "shell/trace_info_dlg.h"
 
 #include <QChar>
+#include <QFile>
 #include <QFileInfo>
 #include <QVBoxLayout>
 
@@ -41,6 +48,8 @@ const CTraceView::CommandEntry CTraceView::kCommandMap[] = {
     {ID_FILE_CLOSE_TRACE, &CTraceView::OnFileClose, &CTraceView::OnUpdateTraceLoaded},
     {ID_FILE_SAVE_TRACE, &CTraceView::OnFileSave, &CTraceView::OnUpdateFileSave},
     {ID_FILE_SAVE_TRACE_AS, &CTraceView::OnFileSaveAs, &CTraceView::OnUpdateTraceLoaded},
+    {ID_FILE_IMPORT, &CTraceView::OnFileImport, nullptr},
+    {ID_FILE_EXPORT, &CTraceView::OnFileExport, &CTraceView::OnUpdateTraceLoaded},
     {ID_EDIT_UNDO, &CTraceView::OnEditUndo, &CTraceView::OnUpdateEditUndo},
     {ID_EDIT_CUT, &CTraceView::OnEditCut, &CTraceView::OnUpdateEditSelection},
     {ID_EDIT_COPY, &CTraceView::OnEditCopy, &CTraceView::OnUpdateEditSelection},
@@ -65,6 +74,9 @@ CTraceView::CTraceView(CPrompts& prompts, QWidget* parent)
     m_edit.SetReadOnly(true); // nothing can be typed until a trace is open
     connect(&m_edit, &CTraceEdit::Changed, this, &CTraceView::OnEditChange);
     connect(&m_edit, &CTraceEdit::ProblemsChanged, this, &CTraceView::UpdateCheckStatus);
+    connect(&m_fileWatcher, &CFileChangeWatcher::FilesChanged, this, [this](bool missing) {
+        RunGuarded([this, missing] { OnSourceFilesChanged(missing); });
+    });
 }
 
 CTraceView::~CTraceView() = default;
@@ -206,7 +218,7 @@ FileDialogRequest CTraceView::OpenDialogRequest()
 {
     return {{QStringLiteral("MemoryTrace files (*.mt?)"), QStringLiteral("Text files (*.txt)"),
              QStringLiteral("All Files (*)")},
-            QStringLiteral("mt1")};
+            QStringLiteral("mt1"), QString()};
 }
 
 FileDialogRequest CTraceView::SaveAsDialogRequest()
@@ -216,7 +228,7 @@ FileDialogRequest CTraceView::SaveAsDialogRequest()
         filters.append(QStringLiteral("MemoryTrace%1 files (*.mt%1)").arg(number));
     filters.append(QStringLiteral("Text files (*.txt)"));
     filters.append(QStringLiteral("All Files (*)"));
-    return {filters, QStringLiteral("txt")};
+    return {filters, QStringLiteral("txt"), QString()};
 }
 
 void CTraceView::ShowErrorBox(std::wstring_view text)
@@ -258,10 +270,19 @@ void CTraceView::OnFileOpen()
 {
     if (m_bLoaded && !QuerySaveChanges())
         return;
-    const QString chosen = m_prompts.GetOpenFileName(this, OpenDialogRequest());
+    FileDialogRequest request = OpenDialogRequest();
+    request.directory = m_dialogFolder;
+    const QString chosen = m_prompts.GetOpenFileName(this, request);
     if (chosen.isEmpty())
         return;
     OpenFile(chosen);
+}
+
+void CTraceView::OpenFileAfterQuery(const QString& path)
+{
+    if (m_bLoaded && !QuerySaveChanges())
+        return;
+    OpenFile(path);
 }
 
 void CTraceView::OpenFile(const QString& path)
@@ -273,6 +294,8 @@ void CTraceView::OpenFile(const QString& path)
     m_strPath = file.fileName().toStdWString();
     m_strFullPath = fullPath;
     m_bLinesFromFile = false;
+    m_dialogFolder = file.absolutePath();
+    m_fileWatcher.Clear();
     SetTitlePath();
 
     // A refused extension keeps what the previous trace came from.
@@ -286,10 +309,18 @@ void CTraceView::OpenFile(const QString& path)
         keeper.Settle(result.linesReplaced);
     }
     m_bLinesFromFile = result.linesReplaced;
-    if (!result.opened)
+    if (result.opened)
+        CRecentFileList::Add(file.absoluteFilePath());
+    else
         ShowErrorBox(m_traceData.m_strError);
 
     // Whatever the outcome, the view shows what the data set holds now.
+    ShowTraceData();
+    WatchSourceFiles();
+}
+
+void CTraceView::ShowTraceData()
+{
     const QString text = TextOfLines(m_traceData.m_astrLines);
     m_edit.SetReadOnly(false);
     m_bModified = false;
@@ -300,6 +331,52 @@ void CTraceView::OpenFile(const QString& path)
     m_edit.SetProblemsShown(true);
     m_edit.SetText(text);
     UpdateCheckStatus();
+}
+
+void CTraceView::WatchSourceFiles()
+{
+    m_bChangeOnDiskReported = false;
+    m_bRemovalReported = false;
+    if (!m_bLinesFromFile) {
+        m_fileWatcher.Clear();
+        return;
+    }
+    QStringList files{QString::fromStdWString(m_strFullPath)};
+    if (m_bSourceIsText)
+        files.append(QString::fromStdWString(SideFileName(m_strFullPath)));
+    m_fileWatcher.Watch(files);
+}
+
+void CTraceView::OnSourceFilesChanged(bool missing)
+{
+    // A reload question still open takes in whatever happens meanwhile.
+    if (m_bAskingToReload || !m_bLoaded)
+        return;
+    const QString name = QString::fromStdWString(m_strPath);
+    if (missing) {
+        if (!m_bRemovalReported) {
+            m_bRemovalReported = true;
+            m_prompts.ShowInformation(
+                this, QStringLiteral("%1 has been removed from the disk. The text is kept: save it to write it again.")
+                          .arg(name));
+        }
+        return;
+    }
+    if (m_bModified) {
+        if (!m_bChangeOnDiskReported) {
+            m_bChangeOnDiskReported = true;
+            m_prompts.ShowInformation(
+                this, QStringLiteral("%1 has changed on disk. Your edits are kept: saving them writes over that change.")
+                          .arg(name));
+        }
+        return;
+    }
+    m_bAskingToReload = true;
+    const bool reload = m_prompts.AskYesNo(this, QStringLiteral("%1 has changed on disk. Reload it?").arg(name));
+    m_bAskingToReload = false;
+    // Edits made while the question was open are not thrown away.
+    if (reload && !m_bModified)
+        OpenFile(QString::fromStdWString(m_strFullPath));
 }
 
 QString CTraceView::TextOfLines(const std::vector<std::wstring>& lines)
@@ -357,11 +434,15 @@ void CTraceView::OnFileSave()
             ? m_toText.SaveAsText(m_strFullPath, m_traceData.m_aHeaderBytes, m_traceData.m_astrLines)
             : m_toMemTrace.SaveAsMemTrace(m_strFullPath, m_traceData.m_aHeaderBytes, m_traceData.m_astrLines);
     EndSave(failed, m_traceData.m_strError);
+    if (!failed)
+        NoteSaved(m_strFullPath, m_bSourceIsText);
 }
 
 void CTraceView::OnFileSaveAs()
 {
-    const QString chosen = m_prompts.GetSaveFileName(this, SaveAsDialogRequest());
+    FileDialogRequest request = SaveAsDialogRequest();
+    request.directory = m_dialogFolder;
+    const QString chosen = m_prompts.GetSaveFileName(this, request);
     if (chosen.isEmpty()) {
         m_bSaveOk = false;
         return;
@@ -389,6 +470,123 @@ void CTraceView::OnFileSaveAs()
         return;
     }
     EndSave(failed, m_traceData.m_strError);
+    if (!failed)
+        NoteSaved(path, FileKindOf(path) == FileKind::Text);
+}
+
+void CTraceView::NoteSaved(const std::wstring& path, bool asText)
+{
+    const QString saved = QString::fromStdWString(path);
+    m_dialogFolder = QFileInfo(saved).absolutePath();
+    CRecentFileList::Add(saved);
+    // What is on disk now is the user's text: a later change is news again.
+    m_bChangeOnDiskReported = false;
+    m_bRemovalReported = false;
+    m_fileWatcher.NoteOwnWrite(saved);
+    if (asText)
+        m_fileWatcher.NoteOwnWrite(QString::fromStdWString(SideFileName(path)));
+}
+
+FileDialogRequest CTraceView::ImportDialogRequest()
+{
+    return {{QStringLiteral("Exchange files (*.s1p *.s2p *.s3p *.s4p *.snp *.ts *.cti *.citi *.csv)"),
+             QStringLiteral("Touchstone files (*.s?p *.ts)"), QStringLiteral("CITIfiles (*.cti *.citi)"),
+             QStringLiteral("CSV files (*.csv)"), QStringLiteral("All Files (*)")},
+            QStringLiteral("s1p"), QString()};
+}
+
+FileDialogRequest CTraceView::ExportDialogRequest()
+{
+    return {{QStringLiteral("Touchstone 1 files (*.s1p)"), QStringLiteral("Touchstone 2.0 files (*.ts)"),
+             QStringLiteral("CITIfiles (*.cti *.citi)"), QStringLiteral("CSV files (*.csv)")},
+            QStringLiteral("s1p"), QString()};
+}
+
+void CTraceView::OnFileImport()
+{
+    if (m_bLoaded && !QuerySaveChanges())
+        return;
+    FileDialogRequest request = ImportDialogRequest();
+    request.directory = m_dialogFolder;
+    const QString chosen = m_prompts.GetOpenFileName(this, request);
+    if (chosen.isEmpty())
+        return;
+    m_dialogFolder = QFileInfo(chosen).absolutePath();
+
+    const ImportResult imported = ReadExchangeFile(QFile::encodeName(chosen).toStdString(), ImportOptions());
+    if (!imported.error.empty()) {
+        ShowErrorBox(imported.error);
+        return;
+    }
+    // The shown trace's instrument header goes on with the imported values,
+    // so that a trace sent out and back keeps its header; else the default.
+    CTraceData data;
+    std::wstring error;
+    const CTraceData* headerSource = m_bLoaded && !m_traceData.m_aHeaderBytes.empty() ? &m_traceData : nullptr;
+    if (!TraceDataFromExchange(imported.trace, headerSource, data, error)) {
+        ShowErrorBox(QFileInfo(chosen).fileName().toStdWString() + L": " + error);
+        return;
+    }
+
+    // Unsaved text of no file: Save asks for a name.
+    m_traceData = std::move(data);
+    m_strPath.clear();
+    m_strFullPath.clear();
+    m_bLinesFromFile = false;
+    m_bSourceIsText = false;
+    m_fileWatcher.Clear();
+    SetTitlePath();
+    ShowTraceData();
+    m_bModified = true;
+
+    if (!imported.trace.notes.empty()) {
+        std::wstring notes;
+        for (const std::wstring& note : imported.trace.notes)
+            notes += (notes.empty() ? L"" : L"\n") + note;
+        m_prompts.ShowInformation(this, QString::fromStdWString(EscapeControlCharacters(notes)));
+    }
+}
+
+void CTraceView::OnFileExport()
+{
+    // The text as a Save would read it; nothing is asked when it does not parse.
+    CTraceData parsed;
+    parsed.m_aHeaderBytes = m_traceData.m_aHeaderBytes;
+    CollectEditLines(parsed.m_astrLines);
+    CTextToMemTrace parser(&parsed);
+    if (parser.ParseTextLines(parsed.m_astrLines, parsed.m_traceHeader, parsed.m_aStimulus, parsed.m_aResponse)) {
+        ShowErrorBox(parsed.m_strError);
+        return;
+    }
+
+    FileDialogRequest request = ExportDialogRequest();
+    request.directory = m_dialogFolder;
+    const QString chosen = m_prompts.GetSaveFileName(this, request);
+    if (chosen.isEmpty())
+        return;
+    const std::wstring path = chosen.toStdWString();
+    const std::optional<ExchangeFormat> format = ExportFormatForPath(QFile::encodeName(chosen).toStdString());
+    if (!format) {
+        ShowErrorBox(kNoAppropriateFileType);
+        return;
+    }
+    ExportOptions options;
+    options.format = *format;
+    options.sourceName = m_strPath;
+    const ExportText exported = WriteExchange(ExchangeTraceFromData(parsed), options);
+    if (!exported.refusal.empty()) {
+        ShowErrorBox(exported.refusal);
+        return;
+    }
+    // Written beside the target and renamed over it: a failure leaves the old file.
+    qel::AtomicFileWriter writer;
+    if (!writer.Create(path)) {
+        ShowErrorBox(FileOpenFailedMessage(path));
+        return;
+    }
+    writer.Write(exported.text.data(), exported.text.size());
+    writer.Commit();
+    m_dialogFolder = QFileInfo(chosen).absolutePath();
 }
 
 void CTraceView::EndSave(bool failed, std::wstring_view errorText)
@@ -423,6 +621,7 @@ void CTraceView::CloseTrace()
     m_strPath.clear();
     m_strFullPath.clear();
     m_bLinesFromFile = false;
+    m_fileWatcher.Clear();
     SetTitlePath();
     m_traceData.Reset();
     UpdateCheckStatus();

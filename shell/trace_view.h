@@ -4,6 +4,7 @@
 #include "core/text_to_mem_trace.h"
 #include "core/trace_data.h"
 #include "shell/command_state.h"
+#include "shell/file_change_watcher.h"
 #include "shell/prompts.h"
 #include "shell/trace_edit.h"
 
@@ -43,6 +44,15 @@ public:
     int QuerySaveChanges();
     /// Opens the file at path as Open does once its dialog closed with OK.
     void OpenFile(const QString& path);
+    /// Opens the file at path as Open does with the path chosen elsewhere (a
+    /// recent file, a dropped file): the save-changes question first.
+    void OpenFileAfterQuery(const QString& path);
+    /// The folder the file dialogs start in: the folder of the file last
+    /// opened or saved.
+    const QString& DialogFolder() const { return m_dialogFolder; }
+    void SetDialogFolder(const QString& folder) { m_dialogFolder = folder; }
+    /// The files the shown trace came from, watched for changes on disk.
+    QStringList WatchedFiles() const { return m_fileWatcher.Files(); }
     /// The lines one after the other as the edit control's text: the same text
     /// QString::fromStdWString makes of their concatenation, without building it.
     static QString TextOfLines(const std::vector<std::wstring>& lines);
@@ -55,6 +65,8 @@ public:
     void OnFileClose();
     void OnFileSave();
     void OnFileSaveAs();
+    void OnFileImport();
+    void OnFileExport();
     void OnEditUndo();
     void OnEditCut();
     void OnEditCopy();
@@ -87,6 +99,9 @@ public:
     /// The filters and default suffixes of the two file dialogs.
     static FileDialogRequest OpenDialogRequest();
     static FileDialogRequest SaveAsDialogRequest();
+    /// The filters and default suffixes of the Import and Export dialogs.
+    static FileDialogRequest ImportDialogRequest();
+    static FileDialogRequest ExportDialogRequest();
 
 signals:
     /// The name of the open file changed (empty after Close); the frame shows it.
@@ -105,6 +120,8 @@ private:
 
     void OnEditChange();
     void CloseTrace();
+    /// Shows what the data set holds as the trace being edited, unmodified.
+    void ShowTraceData();
     /// True on failure: collects the edit lines and saves them as a memory-trace file.
     bool SaveLinesAsMemTrace(const std::wstring& path);
     /// The error box; an empty text shows "unknown error !".
@@ -114,6 +131,13 @@ private:
     void EndSave(bool failed, std::wstring_view errorText);
     void SetTitlePath();
     void UpdateCheckStatus();
+    /// After a successful Save or Save As to path: the dialogs start in its
+    /// folder, it is the newest recent file, and its change is no news.
+    void NoteSaved(const std::wstring& path, bool asText);
+    /// Watches the files the shown lines came from, if they came from one.
+    void WatchSourceFiles();
+    /// Another program changed or removed the shown trace's files.
+    void OnSourceFilesChanged(bool missing);
 
     CPrompts& m_prompts;
     CTraceEdit m_edit;
@@ -132,4 +156,10 @@ private:
     // its lines over the file that failed.
     bool m_bLinesFromFile = false;
     QString m_checkStatus;
+    QString m_dialogFolder;
+    CFileChangeWatcher m_fileWatcher;
+    // Each said once per opened file: more changes add nothing to say.
+    bool m_bChangeOnDiskReported = false;
+    bool m_bRemovalReported = false;
+    bool m_bAskingToReload = false;
 };

@@ -11,10 +11,30 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QSettings>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace test {
+
+namespace {
+
+/// The settings of every test program linking this library go to a folder of
+/// its own before QApplication reads where they are.
+QTemporaryDir g_testSettings;
+const bool kSettingsIsolated = [] {
+    ::setenv("XDG_CONFIG_HOME", g_testSettings.path().toLocal8Bit().constData(), 1);
+    return true;
+}();
+
+} // namespace
+
+void UseSettingsFolder(const QString& settingsFolder)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder);
+}
 
 QString CScriptedPrompts::GetOpenFileName(QWidget*, const FileDialogRequest& request)
 {
@@ -48,6 +68,21 @@ CPrompts::SaveChangesAnswer CScriptedPrompts::AskSaveChanges(QWidget*)
     return saveChangesAnswers.takeFirst();
 }
 
+bool CScriptedPrompts::AskYesNo(QWidget*, const QString& text)
+{
+    questions.append(text);
+    if (yesNoAnswers.isEmpty()) {
+        unexpected.append(QStringLiteral("question: ") + text);
+        return false;
+    }
+    return yesNoAnswers.takeFirst();
+}
+
+void CScriptedPrompts::ShowInformation(QWidget*, const QString& text)
+{
+    informations.append(text);
+}
+
 void CScriptedPrompts::ShowError(QWidget*, const QString& text)
 {
     errors.append(text);
@@ -67,13 +102,28 @@ int CScriptedPrompts::RunModal(QDialog& dialog)
     return QDialog::Accepted;
 }
 
-ShellHarness::ShellHarness() : app(std::make_unique<CTraceApp>(prompts))
+ShellHarness::ShellHarness(const QString& settingsFolder)
 {
+    if (settingsFolder.isEmpty()) {
+        ownSettings = std::make_unique<QTemporaryDir>();
+        UseSettingsFolder(ownSettings->path());
+    } else {
+        UseSettingsFolder(settingsFolder);
+    }
+    app = std::make_unique<CTraceApp>(prompts, [this](const QString& file) {
+        startedWindows.append(file);
+        return windowsStart;
+    });
     if (!app->InitInstance())
         throw std::runtime_error("start-up failed");
 }
 
-ShellHarness::~ShellHarness() = default;
+ShellHarness::~ShellHarness()
+{
+    app.reset();
+    // Programs started without a harness later use the test program's folder.
+    UseSettingsFolder(g_testSettings.path());
+}
 
 CMainFrame& ShellHarness::frame() const
 {

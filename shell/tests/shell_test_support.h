@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     QString GetOpenFileName(QWidget* owner, const FileDialogRequest& request) override;
     QString GetSaveFileName(QWidget* owner, const FileDialogRequest& request) override;
     SaveChangesAnswer AskSaveChanges(QWidget* owner) override;
+    bool AskYesNo(QWidget* owner, const QString& text) override;
+    void ShowInformation(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& text) override;
     void ShowCritical(QWidget* owner, const QString& text) override;
     int RunModal(QDialog& dialog) override;
@@ -37,9 +40,12 @@ public:
     QStringList openAnswers;
     QStringList saveAnswers;
     QList<SaveChangesAnswer> saveChangesAnswers;
+    QList<bool> yesNoAnswers;
 
     // What was shown, in order.
     QStringList errors;
+    QStringList questions;    // the Yes/No questions
+    QStringList informations;
     QStringList criticals;
     QStringList modalDialogs;          // class names
     QStringList dialogTitlesAfterShow; // window titles once shown
@@ -51,12 +57,22 @@ public:
     QStringList unexpected;
 };
 
-/// The program started as main() starts it, with scripted prompts.
+/// Points the program's settings at settingsFolder from now on: tests never
+/// read or write the user's own. (Before main() they already go to a
+/// temporary folder of the test program's own.)
+void UseSettingsFolder(const QString& settingsFolder);
+
+/// The program started as main() starts it, with scripted prompts, on
+/// settings of its own: empty ones, or those in settingsFolder (to see what a
+/// previous run left there). Windows it would start are recorded instead.
 struct ShellHarness {
-    ShellHarness();
+    explicit ShellHarness(const QString& settingsFolder = QString());
     ~ShellHarness();
 
+    std::unique_ptr<QTemporaryDir> ownSettings;
     CScriptedPrompts prompts;
+    QStringList startedWindows;
+    bool windowsStart = true;  // false: starting a window fails
     std::unique_ptr<CTraceApp> app;
 
     CMainFrame& frame() const;

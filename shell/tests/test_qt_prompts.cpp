@@ -20,6 +20,8 @@ private slots:
     void initTestCase();
     void saveChangesQuestion_data();
     void saveChangesQuestion();
+    void yesNoQuestion_data();
+    void yesNoQuestion();
     void errorBoxes_data();
     void errorBoxes();
     void fileDialogs_data();
@@ -80,18 +82,56 @@ void TestQtPrompts::saveChangesQuestion()
     QVERIFY(inspected);
 }
 
+void TestQtPrompts::yesNoQuestion_data()
+{
+    QTest::addColumn<int>("button");  // 0: closed with Esc
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("escape") << 0 << false;
+}
+
+void TestQtPrompts::yesNoQuestion()
+{
+    QFETCH(int, button);
+    QFETCH(bool, answer);
+
+    CQtPrompts prompts;
+    bool inspected = false;
+    WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->windowTitle(), QStringLiteral("QelCorvane"));
+        QCOMPARE(box->text(), QStringLiteral("a.mt1 has changed on disk. Reload it?"));
+        QCOMPARE(box->icon(), QMessageBox::Question);
+        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+        inspected = true;
+        if (button == 0)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(QMessageBox::StandardButton(button))->click();
+    });
+    QCOMPARE(prompts.AskYesNo(nullptr, QStringLiteral("a.mt1 has changed on disk. Reload it?")), answer);
+    QVERIFY(inspected);
+}
+
+enum class BoxKind { Error, Critical, Information };
+Q_DECLARE_METATYPE(BoxKind)
+
 void TestQtPrompts::errorBoxes_data()
 {
-    QTest::addColumn<bool>("critical");
+    QTest::addColumn<BoxKind>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QMessageBox::Icon>("icon");
-    QTest::newRow("error") << false << "Error" << QMessageBox::Warning;
-    QTest::newRow("critical") << true << "QelCorvane" << QMessageBox::Critical;
+    QTest::newRow("error") << BoxKind::Error << "Error" << QMessageBox::Warning;
+    QTest::newRow("critical") << BoxKind::Critical << "QelCorvane" << QMessageBox::Critical;
+    QTest::newRow("information") << BoxKind::Information << "QelCorvane" << QMessageBox::Information;
 }
 
 void TestQtPrompts::errorBoxes()
 {
-    QFETCH(bool, critical);
+    QFETCH(BoxKind, kind);
     QFETCH(QString, title);
     QFETCH(QMessageBox::Icon, icon);
 
@@ -107,10 +147,17 @@ void TestQtPrompts::errorBoxes()
         inspected = true;
         box->button(QMessageBox::Ok)->click();
     });
-    if (critical)
-        prompts.ShowCritical(nullptr, QStringLiteral("No appropriate file type!"));
-    else
+    switch (kind) {
+    case BoxKind::Error:
         prompts.ShowError(nullptr, QStringLiteral("No appropriate file type!"));
+        break;
+    case BoxKind::Critical:
+        prompts.ShowCritical(nullptr, QStringLiteral("No appropriate file type!"));
+        break;
+    case BoxKind::Information:
+        prompts.ShowInformation(nullptr, QStringLiteral("No appropriate file type!"));
+        break;
+    }
     QVERIFY(inspected);
 }
 
@@ -130,8 +177,8 @@ void TestQtPrompts::fileDialogs()
     QFile file(existing);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    const FileDialogRequest request{{QStringLiteral("First (*.mt?)"), QStringLiteral("All Files (*)")},
-                                    QStringLiteral("mt1")};
+    FileDialogRequest request{{QStringLiteral("First (*.mt?)"), QStringLiteral("All Files (*)")},
+                              QStringLiteral("mt1"), QString()};
 
     CQtPrompts prompts;
     WhenModal([&](QWidget* modal) {
@@ -165,6 +212,17 @@ void TestQtPrompts::fileDialogs()
         dialog->reject();
     });
     prompts.GetOpenFileName(nullptr, request);
+
+    // A folder asked for wins over the last one picked.
+    QTemporaryDir asked;
+    request.directory = asked.path();
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->directory().absolutePath(), asked.path());
+        dialog->reject();
+    });
+    save ? prompts.GetSaveFileName(nullptr, request) : prompts.GetOpenFileName(nullptr, request);
 }
 
 QTEST_MAIN(TestQtPrompts)

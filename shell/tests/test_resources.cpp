@@ -61,6 +61,11 @@ void TestResources::menuItems_data()
         {0, "&File", 32773, "&Save            Ctrl+S"},
         {0, "&File", 32775, "Save &As...   Ctrl+Shift+S"},
         {0, "&File", kSeparator, ""},
+        {0, "&File", 34849, "&Import..."},
+        {0, "&File", 34850, "&Export..."},
+        {0, "&File", kSeparator, ""},
+        {0, "&File", 34833, "Open &Recent"},
+        {0, "&File", kSeparator, ""},
         {0, "&File", 57665, "E&xit"},
         {1, "&Edit", 57643, "&Undo\tCtrl+Z"},
         {1, "&Edit", kSeparator, ""},
@@ -110,7 +115,9 @@ void TestResources::menuHasNothingElse()
 {
     test::ShellHarness shell;
     QCOMPARE(shell.frame().menuBar()->actions().size(), 3);
-    QCOMPARE(Popup(shell.frame(), 0)->actions().size(), 7);
+    // The menu's items, Import and Export with their separator, and the Open
+    // Recent submenu with its separator.
+    QCOMPARE(Popup(shell.frame(), 0)->actions().size(), 7 + 3 + 2);
     QCOMPARE(Popup(shell.frame(), 1)->actions().size(), 6);
     QCOMPARE(Popup(shell.frame(), 2)->actions().size(), 3);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/exchange_writer.h"
 #include "core/trace_data.h"
 
 #include <string>
 
-// The two export formats of an opened trace. Numbers are written in their
+// The two export formats of an opened trace, as the command line has always
+// written them: thin wrappers of the core's WriteExchange. Numbers are written in their
 // shortest exact form, "." as the point, with no locale; lines end in "\n".
 
 /// Touchstone 1.1 one-port data (.s1p): comment lines naming the source file
@@ -18,7 +20,3 @@ std::wstring TouchstoneText(const CTraceData& data, const std::wstring& sourceNa
 /// at the same frequency of a factor-2 trace. The magnitude of 0 is "-inf" dB
 /// and its phase 0.
 std::wstring CsvText(const CTraceData& data);
-
-/// "Touchstone one-port data needs one value per frequency; ..." for a
-/// factor-2 trace.
-std::wstring TouchstoneRefusal(int factor);
