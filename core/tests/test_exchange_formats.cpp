@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,10 @@ TEST(ExchangeReader, FileWithItsPortsFromTheName)
     EXPECT_EQ(read.trace.values[0], std::vector<Complex>{Complex(4, 0)});
     EXPECT_EQ(ReadExchangeFile(folder.File("none.s1p"), options).error,
               L"File open failed: " + folder.WFile("none.s1p") + L" !");
+    // A file beyond the budget is refused before it is read.
+    std::filesystem::resize_file(folder.File("Net.S2P"), kMaxTextFileBytes + 1);
+    EXPECT_EQ(ReadExchangeFile(folder.File("Net.S2P"), options).error,
+              L"Net.S2P: larger than 16 MiB, too large to import");
 }
 
 TEST(ExchangeFormatNames, NamesAndExtensions)
@@ -447,11 +452,15 @@ TEST(ExchangeTraceOps, TraceDataAsAnOpenBuildsIt)
     source.m_aHeaderBytes.assign(1000, 7);
     ASSERT_TRUE(TraceDataFromExchange(trace, &source, data, error));
     EXPECT_EQ(data.m_aHeaderBytes, source.m_aHeaderBytes);
+    // A data set may give its own header to the next trace.
+    ASSERT_TRUE(TraceDataFromExchange(trace, &data, data, error));
+    EXPECT_EQ(data.m_aHeaderBytes, source.m_aHeaderBytes);
 
     trace.frequencies.resize(2002, 0);
     trace.values[0].resize(2002);
     EXPECT_FALSE(TraceDataFromExchange(trace, nullptr, data, error));
     EXPECT_EQ(error, L"2002 points: a memory-trace file holds at most 2001 (resample with --points)");
+    EXPECT_EQ(data.m_aStimulus.size(), 2u);  // untouched
 }
 
 } // namespace
