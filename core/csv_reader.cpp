@@ -133,14 +133,21 @@ Column ClassifyColumn(std::string_view header)
         break;
     }
     const auto has = [&name](std::string_view part) { return name.find(part) != std::string::npos; };
-    const std::string_view bare = TrimBlanks(std::string_view(name));
+    // A word of its own: "re" in "Re(S11)" or "re", not in "freq" or "real".
+    const auto hasWord = [&name](std::string_view word) {
+        for (std::size_t at = name.find(word); at != std::string::npos; at = name.find(word, at + 1))
+            if ((at == 0 || !IsLetter(name[at - 1])) &&
+                (at + word.size() == name.size() || !IsLetter(name[at + word.size()])))
+                return true;
+        return false;
+    };
     if (has("vswr"))
         column.kind = ColumnKind::Other;
     else if (has("unwrap"))
         column.kind = ColumnKind::UnwrappedPhase;
-    else if (has("imag") || bare == "im")
+    else if (has("imag") || hasWord("im"))
         column.kind = ColumnKind::Imaginary;
-    else if (has("real") || bare == "re")
+    else if (has("real") || hasWord("re"))
         column.kind = ColumnKind::Real;
     else if (has("db") || has("log"))
         column.kind = ColumnKind::Decibels;
@@ -148,11 +155,11 @@ Column ClassifyColumn(std::string_view header)
         column.kind = ColumnKind::Phase;
     else if (has("mag") || has("lin"))
         column.kind = ColumnKind::Magnitude;
-    else if (bare == "value")
+    else if (hasWord("value"))
         column.kind = ColumnKind::ValueIndex;
-    else if (column.tagged && (bare == "_r" || bare == " r"))
+    else if (column.tagged && hasWord("r"))
         column.kind = ColumnKind::Resistance;
-    else if (column.tagged && (bare == "_x" || bare == " x"))
+    else if (column.tagged && hasWord("x"))
         column.kind = ColumnKind::Reactance;
     if (column.kind == ColumnKind::Phase || column.kind == ColumnKind::UnwrappedPhase)
         column.radians = has("rad");

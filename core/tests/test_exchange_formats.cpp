@@ -250,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {1e6}, {0.1 * kI}},
         ReadCase{"CsvThreePlainColumnsAfterHeaderRows", L"a.csv", 0, "some tool\nversion 3\n\n1e3,0.5,0.5\n2e3,1,1\n",
                  "S11", {1e3, 2e3}, {Complex(0.5, 0.5), Complex(1, 1)}},
+        ReadCase{"CsvReAndImOfAParameter", L"a.csv", 0, "Freq(Hz),Re(S11),Im(S11)\n1,0.5,0.25\n", "S11", {1},
+                 {Complex(0.5, 0.25)}},
         ReadCase{"CsvTabsAndMagnitudePhase", L"a.csv", 0,
                  "! exported\nFrequency\tS11_Magnitude\tS11_Phase\tS11_VSWR\n1\t2\t-90\t3\n", "S11", {1},
                  {Complex(0, -2)}}),
