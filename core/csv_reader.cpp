@@ -35,12 +35,17 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-/// The fields of a row: blanks and outer quotes taken off.
+/// The most columns a row may have: far beyond any layout, and a bound on
+/// what one row of separators can make the reader hold.
+constexpr std::size_t kMaxColumns = 4096;
+
+/// The fields of a row: blanks and outer quotes taken off; one field more than
+/// kMaxColumns at most.
 std::vector<std::string_view> Fields(std::string_view row, char separator)
 {
     std::vector<std::string_view> fields;
     std::size_t begin = 0;
-    while (true) {
+    while (fields.size() <= kMaxColumns) {
         std::size_t end = begin;
         bool quoted = false;
         // A separator inside quotes belongs to the field.
@@ -54,9 +59,10 @@ std::vector<std::string_view> Fields(std::string_view row, char separator)
             field = TrimBlanks(field.substr(1, field.size() - 2));
         fields.push_back(field);
         if (end >= row.size())
-            return fields;
+            break;
         begin = end + 1;
     }
+    return fields;
 }
 
 /// A field as a number; with ";" or tab between fields, "," may be the decimal mark.
@@ -127,14 +133,21 @@ Column ClassifyColumn(std::string_view header)
         break;
     }
     const auto has = [&name](std::string_view part) { return name.find(part) != std::string::npos; };
-    const std::string_view bare = TrimBlanks(std::string_view(name));
+    // A word of its own: "re" in "Re(S11)" or "re", not in "freq" or "real".
+    const auto hasWord = [&name](std::string_view word) {
+        for (std::size_t at = name.find(word); at != std::string::npos; at = name.find(word, at + 1))
+            if ((at == 0 || !IsLetter(name[at - 1])) &&
+                (at + word.size() == name.size() || !IsLetter(name[at + word.size()])))
+                return true;
+        return false;
+    };
     if (has("vswr"))
         column.kind = ColumnKind::Other;
     else if (has("unwrap"))
         column.kind = ColumnKind::UnwrappedPhase;
-    else if (has("imag") || bare == "im")
+    else if (has("imag") || hasWord("im"))
         column.kind = ColumnKind::Imaginary;
-    else if (has("real") || bare == "re")
+    else if (has("real") || hasWord("re"))
         column.kind = ColumnKind::Real;
     else if (has("db") || has("log"))
         column.kind = ColumnKind::Decibels;
@@ -142,11 +155,11 @@ Column ClassifyColumn(std::string_view header)
         column.kind = ColumnKind::Phase;
     else if (has("mag") || has("lin"))
         column.kind = ColumnKind::Magnitude;
-    else if (bare == "value")
+    else if (hasWord("value"))
         column.kind = ColumnKind::ValueIndex;
-    else if (column.tagged && (bare == "_r" || bare == " r"))
+    else if (column.tagged && hasWord("r"))
         column.kind = ColumnKind::Resistance;
-    else if (column.tagged && (bare == "_x" || bare == " x"))
+    else if (column.tagged && hasWord("x"))
         column.kind = ColumnKind::Reactance;
     if (column.kind == ColumnKind::Phase || column.kind == ColumnKind::UnwrappedPhase)
         column.radians = has("rad");
@@ -327,6 +340,10 @@ ImportResult CsvReader::Read(const ImportOptions& options)
                                                                       : ',';
         }
         const std::vector<std::string_view> fields = Fields(text, m_separator);
+        if (fields.size() > kMaxColumns) {
+            Fail(line.number, L"more than 4096 columns");
+            return m_result;
+        }
         double first = 0.0;
         if (!layoutKnown) {
             if (!ReadField(fields.front(), m_separator, first)) {

@@ -102,38 +102,35 @@ bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerS
         return false;
     }
 
-    CTraceData data;
-    if (headerSource != nullptr && !headerSource->m_aHeaderBytes.empty()) {
-        data.m_aHeaderBytes = headerSource->m_aHeaderBytes;
-        data.m_hdr = headerSource->m_hdr;
-    } else {
+    // Nothing below can fail: out is filled in place, so that a caller who
+    // makes many data sets in one reuses the storage of its lines.
+    if (headerSource == nullptr || headerSource->m_aHeaderBytes.empty()) {
         // The default fixed record alone: uHdrSize names its 16 bytes after 891.
-        data.m_hdr.uHdrSize = sizeof(versionIndependentQelHdr) - kHeaderSizeBase;
-        data.m_aHeaderBytes.resize(sizeof data.m_hdr);
-        std::memcpy(data.m_aHeaderBytes.data(), &data.m_hdr, sizeof data.m_hdr);
+        out.InitDefaultHeader();
+        out.m_hdr.uHdrSize = sizeof(versionIndependentQelHdr) - kHeaderSizeBase;
+        out.m_aHeaderBytes.resize(sizeof out.m_hdr);
+        std::memcpy(out.m_aHeaderBytes.data(), &out.m_hdr, sizeof out.m_hdr);
+    } else if (headerSource != &out) {
+        out.m_aHeaderBytes = headerSource->m_aHeaderBytes;
+        out.m_hdr = headerSource->m_hdr;
     }
-
-    std::vector<double> stimulus(trace.frequencies);
-    std::vector<complexFloat> response;
-    response.reserve(count * static_cast<std::size_t>(factor));
+    out.m_strError.clear();
+    out.m_aStimulus = trace.frequencies;
+    out.m_aResponse.clear();
+    out.m_aResponse.reserve(count * static_cast<std::size_t>(factor));
     for (std::size_t i = 0; i < count; ++i)
         for (int k = 0; k < factor; ++k)
-            response.push_back({static_cast<float>(trace.values[k][i].real()),
-                                static_cast<float>(trace.values[k][i].imag())});
+            out.m_aResponse.push_back({static_cast<float>(trace.values[k][i].real()),
+                                       static_cast<float>(trace.values[k][i].imag())});
 
     // The lines as an Open builds them, and the arrays as a Save of those
     // lines stores them: the data set then holds what its text says.
-    CMemTraceToText builder(&data);
-    if (builder.BuildTextLines(stimulus, response, data.m_astrLines)) {
-        error = data.m_strError;
+    CMemTraceToText builder(&out);
+    CTextToMemTrace parser(&out);
+    if (builder.BuildTextLines(out.m_aStimulus, out.m_aResponse, out.m_astrLines) ||
+        parser.ParseTextLines(out.m_astrLines, out.m_traceHeader, out.m_aStimulus, out.m_aResponse)) {
+        error = out.m_strError;
         return false;
     }
-    CTextToMemTrace parser(&data);
-    if (parser.ParseTextLines(data.m_astrLines, data.m_traceHeader, data.m_aStimulus, data.m_aResponse)) {
-        error = data.m_strError;
-        return false;
-    }
-    data.m_strError.clear();
-    out = std::move(data);
     return true;
 }

@@ -34,7 +34,9 @@ void RenormaliseTo50(ExchangeTrace& trace);
 
 /// The memory-trace data set of a trace: header bytes from headerSource
 /// (nullptr: the default header), stimulus and response arrays filled, text
-/// lines built as an Open builds them. More than 2001 points: false with a
-/// message naming the count.
+/// lines built as an Open builds them, the arrays as a Save of those lines
+/// stores them. More than 2001 points: false with a message naming the count,
+/// out untouched. The data set is filled in place: one reused for many traces
+/// reuses the storage of its lines. headerSource may be &out.
 [[nodiscard]] bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerSource,
                                          CTraceData& out, std::wstring& error);

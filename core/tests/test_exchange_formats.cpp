@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {1e6}, {0.1 * kI}},
         ReadCase{"CsvThreePlainColumnsAfterHeaderRows", L"a.csv", 0, "some tool\nversion 3\n\n1e3,0.5,0.5\n2e3,1,1\n",
                  "S11", {1e3, 2e3}, {Complex(0.5, 0.5), Complex(1, 1)}},
+        ReadCase{"CsvReAndImOfAParameter", L"a.csv", 0, "Freq(Hz),Re(S11),Im(S11)\n1,0.5,0.25\n", "S11", {1},
+                 {Complex(0.5, 0.25)}},
         ReadCase{"CsvTabsAndMagnitudePhase", L"a.csv", 0,
                  "! exported\nFrequency\tS11_Magnitude\tS11_Phase\tS11_VSWR\n1\t2\t-90\t3\n", "S11", {1},
                  {Complex(0, -2)}}),
@@ -291,6 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                   L"a.s1p:1: Y parameters cannot be imported: a memory trace holds S parameters only"},
         ErrorCase{"AskedForZ", L"a.s1p", 1, "# Hz S RI R 50\n1 0 0\n", "Z11",
                   L"a.s1p: Z parameters cannot be imported: a memory trace holds S parameters only"},
+        ErrorCase{"AskedForAParameterOfTooManyDigits", L"a.s1p", 1, "# Hz S RI R 50\n1 0 0\n", "S1234567890123,1",
+                  L"a.s1p: the parameter 'S1234567890123,1' is not an S parameter such as S11 or S21"},
         ErrorCase{"TeraHertz", L"a.s1p", 1, "# THz S RI R 50\n1 0 0\n", "S11",
                   L"a.s1p:1: unknown option 'THz' (units Hz, kHz, MHz, GHz; parameter S; formats RI, MA, DB; R "
                   L"<ohms>)"},
@@ -376,6 +381,10 @@ TEST(ExchangeReader, FileWithItsPortsFromTheName)
     EXPECT_EQ(read.trace.values[0], std::vector<Complex>{Complex(4, 0)});
     EXPECT_EQ(ReadExchangeFile(folder.File("none.s1p"), options).error,
               L"File open failed: " + folder.WFile("none.s1p") + L" !");
+    // A file beyond the budget is refused before it is read.
+    std::filesystem::resize_file(folder.File("Net.S2P"), kMaxTextFileBytes + 1);
+    EXPECT_EQ(ReadExchangeFile(folder.File("Net.S2P"), options).error,
+              L"Net.S2P: larger than 16 MiB, too large to import");
 }
 
 TEST(ExchangeFormatNames, NamesAndExtensions)
@@ -445,11 +454,15 @@ TEST(ExchangeTraceOps, TraceDataAsAnOpenBuildsIt)
     source.m_aHeaderBytes.assign(1000, 7);
     ASSERT_TRUE(TraceDataFromExchange(trace, &source, data, error));
     EXPECT_EQ(data.m_aHeaderBytes, source.m_aHeaderBytes);
+    // A data set may give its own header to the next trace.
+    ASSERT_TRUE(TraceDataFromExchange(trace, &data, data, error));
+    EXPECT_EQ(data.m_aHeaderBytes, source.m_aHeaderBytes);
 
     trace.frequencies.resize(2002, 0);
     trace.values[0].resize(2002);
     EXPECT_FALSE(TraceDataFromExchange(trace, nullptr, data, error));
     EXPECT_EQ(error, L"2002 points: a memory-trace file holds at most 2001 (resample with --points)");
+    EXPECT_EQ(data.m_aStimulus.size(), 2u);  // untouched
 }
 
 } // namespace
