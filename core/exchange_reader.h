@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/exchange_format.h"
+#include "core/exchange_trace.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Reads one S parameter of a file in an exchange format into a trace.
+
+struct ImportOptions {
+    std::string parameter = "S11";                          // "Sij" (case-insensitive); Y/Z/G/H refused
+    std::string package;                                    // CITIfile package NAME; empty: the first
+};
+
+struct ImportResult {
+    ExchangeTrace trace;                                    // frequencies increasing, one value per frequency
+    std::wstring error;                                     // "a.s2p:17: ..." (file name and line); empty: read
+};
+
+/// format: from the extension by the caller (ImportFormatForPath), or nullopt
+/// to detect it from the content (Touchstone 2 by "[Version]", CITIfile by
+/// "CITIFILE", Touchstone 1 by an option line "#", else CSV). Touchstone 1
+/// takes its port count from portsFromExtension (the N of .sNp; 0: from the
+/// record length). A one-port at R != 50 is renormalised with a note; a
+/// multi-port parameter at R != 50 is refused.
+ImportResult ReadExchangeText(std::string_view text, std::optional<ExchangeFormat> format,
+                              std::wstring_view fileName, int portsFromExtension, const ImportOptions& options);
+
+/// Reads the file with a byte budget (16 MiB, as the text reader) and calls
+/// the above, with the ports from a .sNp name.
+ImportResult ReadExchangeFile(const std::filesystem::path& path, const ImportOptions& options);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/trace_data.h"
+
+#include <complex>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+/// One trace on its way to or from an exchange format: frequencies in Hz and
+/// one or two complex values at each.
+struct ExchangeTrace {
+    std::vector<double> frequencies;                        // Hz
+    std::vector<std::complex<double>> values[2];            // values[k][i]: value k at frequencies[i]
+    int valuesPerFrequency = 1;                             // 1 or 2 (the trace's factor)
+    double referenceImpedance = 50.0;
+    std::vector<std::wstring> notes;                        // e.g. "renormalised from 75 ohms to 50 ohms"
+};
+
+/// A factor-1 or factor-2 data set as it stands (a data set of neither factor
+/// gives no frequencies).
+ExchangeTrace ExchangeTraceFromData(const CTraceData& data);
+
+/// Linear interpolation of real and imaginary parts onto `points` equally
+/// spaced frequencies between the first and the last (points >= 2; the first
+/// and last frequencies kept exactly). A trace of fewer than 2 frequencies, or
+/// points below 2, comes back as it is.
+ExchangeTrace ResampleLinear(const ExchangeTrace& trace, std::size_t points);
+
+/// A one-port reflection at z0 != 50 ohms renormalised to 50:
+/// g' = (z - 50)/(z + 50), z = z0 (1+g)/(1-g); a note says so. A trace at 50
+/// ohms is left as it is.
+void RenormaliseTo50(ExchangeTrace& trace);
+
+/// The memory-trace data set of a trace: header bytes from headerSource
+/// (nullptr: the default header), stimulus and response arrays filled, text
+/// lines built as an Open builds them. More than 2001 points: false with a
+/// message naming the count.
+[[nodiscard]] bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerSource,
+                                         CTraceData& out, std::wstring& error);
