@@ -274,8 +274,17 @@ void AddImport(CLI::App& app, Arguments& arguments)
         ->check(CLI::Validator(ParameterError, "Sij"))
         ->capture_default_str();
     command->add_option("--package", arguments.package, "The CITIfile package by NAME; the first without");
-    command->add_option("--points", arguments.points, "Resample onto this many equally spaced frequencies")
-        ->check(CLI::Range(2, 2001));
+    // Not a CLI::Range: its help would make the completion offer 2000 numbers.
+    command->add_option("--points", arguments.points, "Resample onto N (2 to 2001) equally spaced frequencies")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                std::size_t points = 0;
+                const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), points);
+                return error == std::errc{} && end == text.data() + text.size() && points >= 2 && points <= 2001
+                           ? std::string()
+                           : "not a number of points from 2 to 2001: " + text;
+            },
+            "N"));
     CLI::Option* output = command->add_option("-o,--output", arguments.output, "The file to write (one input only)")
         ->check(CLI::Validator(
             [](std::string& text) {
