@@ -648,9 +648,9 @@ TEST_F(ConvertTest, ExportOptionsReachTheFile)
     const Case cases[] = {
         {{"export", "-f", "touchstone", "--unit", "GHz", "--data-format", "MA", "three.mt1"}, "# GHz S MA R 50\n"},
         {{"export", "-f", "touchstone2", "--data-format", "DB", "--impedance", "75", "three.mt1"}, "# Hz S DB R 75\n"},
-        {{"export", "-f", "touchstone", "--unit", "kHz", "three.mt1"}, "\n1000000 0.5 -0.25\n"},
+        {{"export", "-f", "touchstone", "--unit", "kHz", "three.mt1"}, "\n1500000 0.1 -1\n"},
         {{"export", "-f", "csv", "--columns", "ri", "--separator", "semicolon", "three.mt1"},
-         "\n1000000000;0.5;-0.25\n"},
+         "Frequency;S11_Real;S11_Imaginary\n1e+09;0.5;-0.25\n"},
         {{"export", "-f", "csv", "--columns", "ri", "--separator", "tab", "--unit", "GHz", "three.mt1"},
          "\n1.5\t0.1\t-1\n"},
         {{"export", "-f", "citi", "pair.mt3"}, "DATA S[1,1] RI\n"},
@@ -916,9 +916,10 @@ TEST_F(ConvertTest, ScikitRfReadsTheExportedFiles)
             double f = 0, re = 0, im = 0;
             ASSERT_TRUE(words >> f >> re >> im);
             EXPECT_NEAR(f, stimulus[i], stimulus[i] * 1e-12);
-            // Magnitude and angle, and dB, pass through logarithms and angles.
-            EXPECT_NEAR(re, response[i].re, 1e-9);
-            EXPECT_NEAR(im, response[i].im, 1e-9);
+            // The parts are floats, written in their shortest form; magnitude
+            // and angle, and dB, pass through logarithms and angles.
+            EXPECT_NEAR(re, response[i].re, 1e-7);
+            EXPECT_NEAR(im, response[i].im, 1e-7);
         }
         std::string more;
         EXPECT_FALSE(words >> more) << more;
