@@ -63,12 +63,15 @@ void MakeInputs(const fs::path& folder, int count)
     fs::remove_all(folder);
     fs::create_directories(traces);
     fs::create_directories(touchstone);
-    const BenchCase largest = MakeBenchCase(kPoints, 1, folder.string());
+    const fs::path scratch = folder / "largest";
+    fs::create_directories(scratch);
+    const BenchCase largest = MakeBenchCase(kPoints, 1, scratch.string());
     for (int i = 1; i <= count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "trace%04d.mt1", i);
         fs::copy_file(largest.memTracePath, traces / name);
     }
+    fs::remove_all(scratch);
     CConsole console(true);
     ExportSettings settings;
     settings.outputDir = PathBytesToWide(touchstone.string());

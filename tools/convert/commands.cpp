@@ -111,6 +111,28 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
     return true;
 }
 
+/// Opens a trace for an export: a memory-trace file's header and values only,
+/// without the text lines that an Open builds and an export does not need
+/// (half of its time); a text file as OpenedForReading opens it.
+[[nodiscard]] bool OpenedForExport(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
+{
+    kind = FileKindOf(path);
+    if (kind != FileKind::MemTrace)
+        return OpenedForReading(console, path, data, kind);
+    CMemTraceToText reader(&data);
+    qel::InputFile file;
+    if (!file.Open(path)) {
+        console.Error(path, FileOpenFailedMessage(path));
+        return false;
+    }
+    if (reader.ReadInstrumentHeader(file, data.m_aHeaderBytes, data.m_hdr, data.m_traceHeader) ||
+        reader.ReadTraceBuffers(file, data.m_traceHeader, data.m_aStimulus, data.m_aResponse)) {
+        console.Error(path, MessageOrUnknown(data.m_strError));
+        return false;
+    }
+    return true;
+}
+
 /// The output of an input of a batch: its file name with the extension (from
 /// the last ".") replaced and lowered, as the conversions name their files, in
 /// folder or, when folder is empty, beside the input.
@@ -311,7 +333,7 @@ int RunExport(CConsole& console, const std::vector<std::wstring>& files, const E
     auto exportFile = [&](const std::wstring& path) {
         CTraceData data;
         FileKind kind;
-        if (!OpenedForReading(console, path, data, kind))
+        if (!OpenedForExport(console, path, data, kind))
             return FileOutcome::Failed;
         const int factor = ValuesPerStimulus(data.m_aStimulus.size(), data.m_aResponse.size());
         if (factor == 0) {
