@@ -1,16 +1,250 @@
 #include "core/exchange_reader.h"
 
-ImportResult ReadExchangeText(std::string_view, std::optional<ExchangeFormat>, std::wstring_view, int,
-                              const ImportOptions&)
+#include "core/exchange_text.h"
+#include "core/file_error.h"
+#include "core/input_file.h"
+#include "core/messages.h"
+#include "core/number_format.h"
+#include "core/path_parts.h"
+#include "core/text_encoding.h"
+#include "core/trace_text.h"
+
+#include <cmath>
+#include <numbers>
+
+ExchangeLineCursor::ExchangeLineCursor(std::string_view text)
+    : m_text(text)
 {
+    if (m_text.starts_with("\xEF\xBB\xBF"))
+        m_position = 3;
+}
+
+bool ExchangeLineCursor::Next(ExchangeLine& line)
+{
+    if (m_position >= m_text.size())
+        return false;
+    std::size_t end = m_text.find('\n', m_position);
+    if (end == std::string_view::npos)
+        end = m_text.size();
+    std::string_view text = m_text.substr(m_position, end - m_position);
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    m_position = end + 1;
+    line.text = text;
+    line.number = ++m_number;
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+namespace {
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && StartsIgnoringCase(a, b);
+}
+
+bool StartsIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (Lower(text[i]) != Lower(prefix[i]))
+            return false;
+    return true;
+}
+
+std::string LowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = Lower(c);
+    return lower;
+}
+
+bool ReadWholeNumber(std::string_view token, double& value)
+{
+    if (token.empty())
+        return false;
+    std::size_t length = 0;
+    if (ReadFloatingPointQuickly(token, value, length))
+        return length == token.size();
+    // White space is never part of a token, but the careful reader skips it.
+    if (token.front() == ' ' || token.front() == '\t')
+        return false;
+    const NumberExtent extent = MeasureFloatingPoint(token);
+    if (extent.length != token.size())
+        return false;
+    value = ReadFloatingPoint(token);
+    return true;
+}
+
+std::wstring QuotedToken(std::string_view token)
+{
+    constexpr std::size_t kShown = 40;
+    std::wstring shown = L"'";
+    for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(token[i]);
+        shown += c < 0x20 || c >= 0x7F ? L'?' : static_cast<wchar_t>(c);
+    }
+    if (token.size() > kShown)
+        shown += L"...";
+    return shown + L"'";
+}
+
+std::wstring LineMessage(std::wstring_view fileName, std::size_t line, std::wstring_view message)
+{
+    return std::wstring(fileName) + L":" + FormatDecimal(static_cast<long long>(line)) + L": " +
+           std::wstring(message);
+}
+
+std::wstring FileMessage(std::wstring_view fileName, std::wstring_view message)
+{
+    return std::wstring(fileName) + L": " + std::wstring(message);
+}
+
+std::wstring NumberText(double value)
+{
+    return FormatShortest(value);
+}
+
+bool ParseSParameter(std::string_view text, SParameter& parameter, std::wstring& error)
+{
+    const std::string_view trimmed = TrimBlanks(text);
+    const wchar_t kind = trimmed.empty() ? L'\0' : static_cast<wchar_t>(Lower(trimmed.front()));
+    if (kind == L'y' || kind == L'z' || kind == L'g' || kind == L'h') {
+        error = OnlySParametersMessage(trimmed.front());
+        return false;
+    }
+    // S then two digits ("S21"), or S then two numbers with "," or "_" between ("S10,2").
+    bool read = kind == L's';
+    int numbers[2] = {0, 0};
+    if (read) {
+        const std::string_view rest = trimmed.substr(1);
+        const std::size_t cut = rest.find_first_of(",_");
+        if (cut == std::string_view::npos) {
+            read = rest.size() == 2 && rest[0] >= '1' && rest[0] <= '9' && rest[1] >= '1' && rest[1] <= '9';
+            if (read) {
+                numbers[0] = rest[0] - '0';
+                numbers[1] = rest[1] - '0';
+            }
+        } else {
+            const std::string_view parts[2] = {rest.substr(0, cut), rest.substr(cut + 1)};
+            for (int k = 0; k < 2 && read; ++k) {
+                read = !parts[k].empty() && parts[k].size() <= 5;
+                for (const char c : parts[k])
+                    read = read && c >= '0' && c <= '9';
+                for (const char c : parts[k])
+                    numbers[k] = numbers[k] * 10 + (c - '0');
+                read = read && numbers[k] >= 1;
+            }
+        }
+    }
+    if (!read) {
+        error = L"the parameter " + QuotedToken(text) + L" is not an S parameter such as S11 or S21";
+        return false;
+    }
+    parameter.row = numbers[0];
+    parameter.column = numbers[1];
+    parameter.name = L"S" + FormatDecimal(numbers[0]);
+    if (numbers[0] > 9 || numbers[1] > 9)
+        parameter.name += L",";
+    parameter.name += FormatDecimal(numbers[1]);
+    return true;
+}
+
+std::wstring OnlySParametersMessage(char kind)
+{
+    const wchar_t upper = static_cast<wchar_t>(kind >= 'a' && kind <= 'z' ? kind - 'a' + 'A' : kind);
+    return std::wstring(1, upper) + L" parameters cannot be imported: a memory trace holds S parameters only";
+}
+
+std::complex<double> PairValue(double first, double second, PairFormat format)
+{
+    if (format == PairFormat::RealImaginary)
+        return {first, second};
+    const double magnitude = format == PairFormat::MagnitudeAngle ? first : std::pow(10.0, first / 20.0);
+    const double radians = second * std::numbers::pi / 180.0;
+    return {magnitude * std::cos(radians), magnitude * std::sin(radians)};
+}
+
+std::wstring NotIncreasingMessage(double frequency, double previous)
+{
+    return L"frequencies must increase: " + NumberText(frequency) + L" follows " + NumberText(previous);
+}
+
+ImportResult ReadExchangeText(std::string_view text, std::optional<ExchangeFormat> format,
+                              std::wstring_view fileName, int portsFromExtension, const ImportOptions& options)
+{
+    if (!format) {
+        // The first line with something on it tells the format.
+        ExchangeLineCursor cursor(text);
+        ExchangeLine line;
+        format = ExchangeFormat::Csv;
+        while (cursor.Next(line)) {
+            const std::string_view trimmed = TrimBlanks(line.text);
+            if (trimmed.empty() || trimmed.front() == '!')
+                continue;
+            if (StartsIgnoringCase(trimmed, "[version]") || trimmed.front() == '#')
+                format = ExchangeFormat::Touchstone1;
+            else if (StartsIgnoringCase(trimmed, "citifile"))
+                format = ExchangeFormat::Citi;
+            break;
+        }
+    }
     ImportResult result;
-    result.error = L"not yet available";
+    switch (*format) {
+    case ExchangeFormat::Touchstone1:
+    case ExchangeFormat::Touchstone2:
+        result = ReadTouchstone(text, fileName, portsFromExtension, options);
+        break;
+    case ExchangeFormat::Citi:
+        result = ReadCiti(text, fileName, options);
+        break;
+    case ExchangeFormat::Csv:
+        result = ReadCsv(text, fileName, options);
+        break;
+    }
+    if (!result.error.empty())
+        result.trace = ExchangeTrace{};
     return result;
 }
 
-ImportResult ReadExchangeFile(const std::filesystem::path&, const ImportOptions&)
+ImportResult ReadExchangeFile(const std::filesystem::path& path, const ImportOptions& options)
 {
+    const std::wstring widePath = PathBytesToWide(path.native());
+    const std::wstring fileName(FileNamePart(widePath));
     ImportResult result;
-    result.error = L"not yet available";
-    return result;
+    try {
+        qel::InputFile file;
+        if (!file.Open(widePath)) {
+            result.error = FileOpenFailedMessage(widePath);
+            return result;
+        }
+        const std::uint64_t length = file.Length();
+        if (length > kMaxTextFileBytes) {
+            result.error = FileMessage(fileName, L"larger than 16 MiB, too large to import");
+            return result;
+        }
+        std::string text(static_cast<std::size_t>(length), '\0');
+        text.resize(file.Read(text.data(), text.size()));
+        return ReadExchangeText(text, ImportFormatForPath(path), fileName, PortsFromExtension(path), options);
+    } catch (const qel::FileError& failure) {
+        result.error = failure.message();
+        return result;
+    }
 }

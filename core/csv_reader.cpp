@@ -1,0 +1,355 @@
+// The CSV reader: the field's column layouts and our own, "," ";" or tab
+// between the fields, detected from the first row.
+
+#include "core/exchange_text.h"
+
+#include "core/number_format.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// What a column holds, from its header.
+enum class ColumnKind : std::uint8_t {
+    Other, Frequency, ValueIndex, Real, Imaginary, Decibels, Magnitude, Phase, UnwrappedPhase, Resistance, Reactance
+};
+
+struct Column {
+    ColumnKind kind = ColumnKind::Other;
+    bool tagged = false;     // names an S parameter ("S21_Real")
+    int row = 0;             // of that parameter
+    int column = 0;
+    bool radians = false;    // a phase in radians
+};
+
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/// The fields of a row: blanks and outer quotes taken off.
+std::vector<std::string_view> Fields(std::string_view row, char separator)
+{
+    std::vector<std::string_view> fields;
+    std::size_t begin = 0;
+    while (true) {
+        std::size_t end = begin;
+        bool quoted = false;
+        // A separator inside quotes belongs to the field.
+        while (end < row.size() && (quoted || row[end] != separator)) {
+            if (row[end] == '"')
+                quoted = !quoted;
+            ++end;
+        }
+        std::string_view field = TrimBlanks(row.substr(begin, end - begin));
+        if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+            field = TrimBlanks(field.substr(1, field.size() - 2));
+        fields.push_back(field);
+        if (end >= row.size())
+            return fields;
+        begin = end + 1;
+    }
+}
+
+/// A field as a number; with ";" or tab between fields, "," may be the decimal mark.
+bool ReadField(std::string_view field, char separator, double& value)
+{
+    if (ReadWholeNumber(field, value))
+        return true;
+    if (separator == ',' || field.find(',') == std::string_view::npos || field.find('.') != std::string_view::npos)
+        return false;
+    std::string pointed(field);
+    for (char& c : pointed)
+        if (c == ',')
+            c = '.';
+    return ReadWholeNumber(pointed, value);
+}
+
+double UnitScaleOfName(const std::string& name)
+{
+    if (name.find("ghz") != std::string::npos)
+        return 1e9;
+    if (name.find("mhz") != std::string::npos)
+        return 1e6;
+    if (name.find("khz") != std::string::npos)
+        return 1e3;
+    return 1.0;
+}
+
+Column ClassifyColumn(std::string_view header)
+{
+    Column column;
+    std::string name = LowerCase(header);
+    if (name.starts_with("freq")) {
+        column.kind = ColumnKind::Frequency;
+        return column;
+    }
+    // An S parameter's tag: "s21", "s[2,1]", at the start or after a non-letter.
+    for (std::size_t i = 0; i + 2 < name.size(); ++i) {
+        if (name[i] != 's' || (i > 0 && IsLetter(name[i - 1])))
+            continue;
+        std::size_t p = i + 1;
+        const bool bracket = name[p] == '[';
+        if (bracket)
+            ++p;
+        if (p + 1 >= name.size() || !IsDigit(name[p]))
+            continue;
+        int numbers[2] = {0, 0};
+        if (bracket) {
+            for (int k = 0; k < 2 && p < name.size(); ++k) {
+                while (p < name.size() && IsDigit(name[p]) && numbers[k] < 100000)
+                    numbers[k] = numbers[k] * 10 + (name[p++] - '0');
+                if (p < name.size() && (name[p] == ',' || name[p] == ']'))
+                    ++p;
+            }
+        } else if (IsDigit(name[p + 1])) {
+            numbers[0] = name[p] - '0';
+            numbers[1] = name[p + 1] - '0';
+            p += 2;
+        }
+        if (numbers[0] < 1 || numbers[1] < 1)
+            continue;
+        column.tagged = true;
+        column.row = numbers[0];
+        column.column = numbers[1];
+        // Our export's second value per frequency: "S11_2_Real".
+        if (name.compare(p, 3, "_2_") == 0)
+            return column;
+        name.erase(i, p - i);
+        break;
+    }
+    const auto has = [&name](std::string_view part) { return name.find(part) != std::string::npos; };
+    const std::string_view bare = TrimBlanks(std::string_view(name));
+    if (has("vswr"))
+        column.kind = ColumnKind::Other;
+    else if (has("unwrap"))
+        column.kind = ColumnKind::UnwrappedPhase;
+    else if (has("imag") || bare == "im")
+        column.kind = ColumnKind::Imaginary;
+    else if (has("real") || bare == "re")
+        column.kind = ColumnKind::Real;
+    else if (has("db") || has("log"))
+        column.kind = ColumnKind::Decibels;
+    else if (has("phase") || has("ang"))
+        column.kind = ColumnKind::Phase;
+    else if (has("mag") || has("lin"))
+        column.kind = ColumnKind::Magnitude;
+    else if (bare == "value")
+        column.kind = ColumnKind::ValueIndex;
+    else if (column.tagged && (bare == "_r" || bare == " r"))
+        column.kind = ColumnKind::Resistance;
+    else if (column.tagged && (bare == "_x" || bare == " x"))
+        column.kind = ColumnKind::Reactance;
+    if (column.kind == ColumnKind::Phase || column.kind == ColumnKind::UnwrappedPhase)
+        column.radians = has("rad");
+    return column;
+}
+
+/// The columns an import reads.
+struct Layout {
+    std::size_t frequency = 0;
+    double unitScale = 1.0;
+    std::ptrdiff_t valueIndex = -1;  // our standard layout's "value" column
+    std::size_t first = 1;
+    std::size_t second = 2;
+    enum class Pair : std::uint8_t { RealImaginary, MagnitudePhase, DecibelPhase, Impedance } pair = Pair::RealImaginary;
+    bool radians = false;
+};
+
+class CsvReader {
+public:
+    CsvReader(std::string_view text, std::wstring_view fileName) : m_text(text), m_fileName(fileName) {}
+    ImportResult Read(const ImportOptions& options);
+
+private:
+    bool Fail(std::size_t line, std::wstring_view message)
+    {
+        m_result.error = LineMessage(m_fileName, line, message);
+        return false;
+    }
+    bool FailFile(std::wstring_view message)
+    {
+        m_result.error = FileMessage(m_fileName, message);
+        return false;
+    }
+
+    bool ChooseLayout(const std::vector<std::string_view>& header, std::size_t headerLine, std::size_t dataFields);
+    bool ReadRow(const ExchangeLine& line, const std::vector<std::string_view>& fields);
+
+    std::string_view m_text;
+    std::wstring_view m_fileName;
+    SParameter m_parameter;
+    ImportResult m_result;
+    char m_separator = ',';
+    Layout m_layout;
+};
+
+bool CsvReader::ChooseLayout(const std::vector<std::string_view>& header, std::size_t headerLine,
+                             std::size_t dataFields)
+{
+    std::vector<Column> columns;
+    for (const std::string_view name : header)
+        columns.push_back(ClassifyColumn(name));
+    bool anyTagged = false;
+    bool frequencyFound = false;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        anyTagged = anyTagged || columns[i].tagged;
+        if (columns[i].kind == ColumnKind::Frequency && !frequencyFound) {
+            frequencyFound = true;
+            m_layout.frequency = i;
+            m_layout.unitScale = UnitScaleOfName(LowerCase(header[i]));
+        }
+    }
+    // The parameter's columns: tagged with it, or untagged in a file without tags.
+    const auto find = [&](ColumnKind kind) -> std::ptrdiff_t {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column& column = columns[i];
+            if (column.kind != kind)
+                continue;
+            if (column.tagged ? column.row == m_parameter.row && column.column == m_parameter.column
+                              : !anyTagged && m_parameter.row == 1 && m_parameter.column == 1)
+                return static_cast<std::ptrdiff_t>(i);
+        }
+        return -1;
+    };
+    const std::ptrdiff_t real = find(ColumnKind::Real), imaginary = find(ColumnKind::Imaginary);
+    const std::ptrdiff_t magnitude = find(ColumnKind::Magnitude), decibels = find(ColumnKind::Decibels);
+    std::ptrdiff_t phase = find(ColumnKind::Phase);
+    if (phase < 0)
+        phase = find(ColumnKind::UnwrappedPhase);
+    const std::ptrdiff_t resistance = find(ColumnKind::Resistance), reactance = find(ColumnKind::Reactance);
+    m_layout.valueIndex = anyTagged ? -1 : find(ColumnKind::ValueIndex);
+    using Pair = Layout::Pair;
+    std::ptrdiff_t chosen[2] = {-1, -1};
+    if (real >= 0 && imaginary >= 0) {
+        chosen[0] = real, chosen[1] = imaginary, m_layout.pair = Pair::RealImaginary;
+    } else if (magnitude >= 0 && phase >= 0) {
+        chosen[0] = magnitude, chosen[1] = phase, m_layout.pair = Pair::MagnitudePhase;
+    } else if (decibels >= 0 && phase >= 0) {
+        chosen[0] = decibels, chosen[1] = phase, m_layout.pair = Pair::DecibelPhase;
+    } else if (resistance >= 0 && reactance >= 0) {
+        chosen[0] = resistance, chosen[1] = reactance, m_layout.pair = Pair::Impedance;
+    }
+    if (frequencyFound && chosen[0] >= 0) {
+        m_layout.first = static_cast<std::size_t>(chosen[0]);
+        m_layout.second = static_cast<std::size_t>(chosen[1]);
+        m_layout.radians = chosen[1] == phase && phase >= 0 && columns[static_cast<std::size_t>(phase)].radians;
+        return true;
+    }
+    // Rows of frequency (Hz), real and imaginary part under headers that name none.
+    if (dataFields == 3 && !anyTagged && m_parameter.row == 1 && m_parameter.column == 1) {
+        m_layout = Layout{};
+        return true;
+    }
+    if (header.empty())
+        return FailFile(L"no header row naming the columns, and not the three columns frequency, real, imaginary");
+    if (anyTagged && real < 0 && magnitude < 0 && decibels < 0 && resistance < 0)
+        return Fail(headerLine, L"no columns of " + m_parameter.name);
+    return Fail(headerLine, L"no columns of a frequency and " + m_parameter.name +
+                                L"'s real and imaginary parts, magnitude and phase, or dB and phase");
+}
+
+bool CsvReader::ReadRow(const ExchangeLine& line, const std::vector<std::string_view>& fields)
+{
+    const auto number = [&](std::size_t index, double& value) {
+        if (index >= fields.size())
+            return Fail(line.number, L"expected a field in column " + FormatDecimal(static_cast<long long>(index + 1)) +
+                                         L", found " + FormatDecimal(static_cast<long long>(fields.size())) +
+                                         L" fields");
+        if (!ReadField(fields[index], m_separator, value))
+            return Fail(line.number, QuotedToken(fields[index]) + L" in column " +
+                                         FormatDecimal(static_cast<long long>(index + 1)) + L" is not a number");
+        return true;
+    };
+    double values[3] = {0.0, 0.0, 0.0};
+    if (m_layout.valueIndex >= 0) {
+        double index = 0.0;
+        if (!number(static_cast<std::size_t>(m_layout.valueIndex), index))
+            return false;
+        if (index != 1.0)
+            return true;  // the second value of a frequency
+    }
+    if (!number(m_layout.frequency, values[0]) || !number(m_layout.first, values[1]) ||
+        !number(m_layout.second, values[2]))
+        return false;
+    ExchangeTrace& trace = m_result.trace;
+    const double frequency = values[0] * m_layout.unitScale;
+    if (!std::isfinite(frequency))
+        return Fail(line.number, L"the frequency " + QuotedToken(fields[m_layout.frequency]) + L" is not a finite number");
+    if (!trace.frequencies.empty() && !(frequency > trace.frequencies.back()))
+        return Fail(line.number, NotIncreasingMessage(values[0], trace.frequencies.back() / m_layout.unitScale));
+    std::complex<double> value;
+    using Pair = Layout::Pair;
+    const double angle = m_layout.radians ? values[2] * 180.0 / 3.14159265358979323846 : values[2];
+    switch (m_layout.pair) {
+    case Pair::RealImaginary: value = {values[1], values[2]}; break;
+    case Pair::MagnitudePhase: value = PairValue(values[1], angle, PairFormat::MagnitudeAngle); break;
+    case Pair::DecibelPhase: value = PairValue(values[1], angle, PairFormat::DecibelAngle); break;
+    case Pair::Impedance: {
+        const std::complex<double> z(values[1], values[2]);
+        value = (z - 50.0) / (z + 50.0);
+        break;
+    }
+    }
+    trace.frequencies.push_back(frequency);
+    trace.values[0].push_back(value);
+    return true;
+}
+
+ImportResult CsvReader::Read(const ImportOptions& options)
+{
+    if (!ParseSParameter(options.parameter, m_parameter, m_result.error)) {
+        m_result.error = FileMessage(m_fileName, m_result.error);
+        return m_result;
+    }
+    ExchangeLineCursor cursor(m_text);
+    ExchangeLine line;
+    bool separatorKnown = false;
+    bool layoutKnown = false;
+    std::vector<std::string_view> header;
+    std::size_t headerLine = 0;
+    while (cursor.Next(line)) {
+        const std::string_view text = TrimBlanks(line.text);
+        if (text.empty() || text.front() == '!' || text.front() == '#')
+            continue;
+        if (!separatorKnown) {
+            separatorKnown = true;
+            m_separator = text.find(';') != std::string_view::npos    ? ';'
+                          : text.find('\t') != std::string_view::npos ? '\t'
+                                                                      : ',';
+        }
+        const std::vector<std::string_view> fields = Fields(text, m_separator);
+        double first = 0.0;
+        if (!layoutKnown) {
+            if (!ReadField(fields.front(), m_separator, first)) {
+                header = fields;  // the last row before the data names the columns
+                headerLine = line.number;
+                continue;
+            }
+            if (!ChooseLayout(header, headerLine, fields.size()))
+                return m_result;
+            layoutKnown = true;
+        }
+        if (!ReadRow(line, fields))
+            return m_result;
+    }
+    if (m_result.trace.frequencies.empty())
+        FailFile(L"no data");
+    return m_result;
+}
+
+} // namespace
+
+ImportResult ReadCsv(std::string_view text, std::wstring_view fileName, const ImportOptions& options)
+{
+    CsvReader reader(text, fileName);
+    return reader.Read(options);
+}

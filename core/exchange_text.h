@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/exchange_reader.h"
+
+#include <complex>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// What the exchange-format readers share: cutting a text into numbered lines,
+// reading numbers and S-parameter names, and messages that name file and line.
+
+/// One line of a text without its line end, with its 1-based number.
+struct ExchangeLine {
+    std::string_view text;
+    std::size_t number = 0;
+};
+
+/// Hands out the lines of a text one by one (LF or CR LF ends; a UTF-8 byte
+/// order mark at the start is skipped).
+class ExchangeLineCursor {
+public:
+    explicit ExchangeLineCursor(std::string_view text);
+    /// The next line; false at the end of the text.
+    [[nodiscard]] bool Next(ExchangeLine& line);
+
+private:
+    std::string_view m_text;
+    std::size_t m_position = 0;
+    std::size_t m_number = 0;
+};
+
+/// The text without leading and trailing spaces and tabs.
+std::string_view TrimBlanks(std::string_view text);
+/// a and b equal, ASCII letters compared without case.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+/// Whether text starts with prefix, ASCII letters compared without case.
+bool StartsIgnoringCase(std::string_view text, std::string_view prefix);
+/// The text with ASCII letters in lower case.
+std::string LowerCase(std::string_view text);
+
+/// The whole token as a number (optional sign, d or D exponent, "inf" and
+/// "nan" words): true with its value, false when any of it is not a number.
+[[nodiscard]] bool ReadWholeNumber(std::string_view token, double& value);
+
+/// A token of the file for a message: in quotes, control characters shown as
+/// "?", cut after 40 characters.
+std::wstring QuotedToken(std::string_view token);
+/// "a.s2p:17: message"
+std::wstring LineMessage(std::wstring_view fileName, std::size_t line, std::wstring_view message);
+/// "a.s2p: message"
+std::wstring FileMessage(std::wstring_view fileName, std::wstring_view message);
+/// A number for a message, in its shortest form.
+std::wstring NumberText(double value);
+
+/// The S parameter an import picks: S<row><column>, both from 1.
+struct SParameter {
+    int row = 1;
+    int column = 1;
+    std::wstring name;  // "S21"
+};
+/// "S21", "s21", "S10,2", "S1_2": true with the parameter; false with a
+/// message (Y, Z, G and H parameters are refused).
+[[nodiscard]] bool ParseSParameter(std::string_view text, SParameter& parameter, std::wstring& error);
+/// The refusal of a file's Y, Z, G or H data.
+std::wstring OnlySParametersMessage(char kind);
+
+/// How a pair of numbers makes a complex value.
+enum class PairFormat : std::uint8_t { RealImaginary, MagnitudeAngle, DecibelAngle };
+/// The value of a pair; angles in degrees.
+std::complex<double> PairValue(double first, double second, PairFormat format);
+
+/// The refusal of a frequency that is not above the one before.
+std::wstring NotIncreasingMessage(double frequency, double previous);
+
+/// The readers of each format, behind ReadExchangeText: errors name the file
+/// and line, the trace holds the parameter as read (not yet renormalised).
+ImportResult ReadTouchstone(std::string_view text, std::wstring_view fileName, int portsFromExtension,
+                            const ImportOptions& options);
+ImportResult ReadCiti(std::string_view text, std::wstring_view fileName, const ImportOptions& options);
+ImportResult ReadCsv(std::string_view text, std::wstring_view fileName, const ImportOptions& options);

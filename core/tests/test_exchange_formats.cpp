@@ -1,0 +1,455 @@
+#include "core/exchange_format.h"
+#include "core/exchange_reader.h"
+#include "core/exchange_trace.h"
+#include "core/exchange_writer.h"
+
+#include "core/trace_text.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Complex = std::complex<double>;
+
+/// A trace as a memory-trace file holds it: float values.
+ExchangeTrace SampleTrace(int valuesPerFrequency)
+{
+    ExchangeTrace trace;
+    trace.valuesPerFrequency = valuesPerFrequency;
+    trace.frequencies = {1e6, 1.5e9, 2.25e9, 3e9};
+    const float parts[4][2] = {{0.5f, -0.25f}, {-0.125f, 0.1f}, {0.0f, 0.0f}, {-0.99f, 1e-7f}};
+    for (int k = 0; k < valuesPerFrequency; ++k)
+        for (const auto& part : parts)
+            trace.values[k].emplace_back(part[0] * static_cast<float>(k + 1) * 0.5f, part[1]);
+    return trace;
+}
+
+void ExpectSameTrace(const ExchangeTrace& read, const ExchangeTrace& written, const std::string& context)
+{
+    ASSERT_EQ(read.frequencies.size(), written.frequencies.size()) << context;
+    ASSERT_EQ(read.values[0].size(), written.frequencies.size()) << context;
+    for (std::size_t i = 0; i < written.frequencies.size(); ++i) {
+        EXPECT_NEAR(read.frequencies[i], written.frequencies[i], written.frequencies[i] * 1e-15) << context;
+        // Float precision: what the memory-trace file keeps.
+        EXPECT_NEAR(read.values[0][i].real(), written.values[0][i].real(), 1e-7) << context << " point " << i;
+        EXPECT_NEAR(read.values[0][i].imag(), written.values[0][i].imag(), 1e-7) << context << " point " << i;
+    }
+}
+
+// Every writer with every option, read back by its reader.
+TEST(ExchangeRoundTrip, EveryWriterAndOptionReadsBack)
+{
+    std::vector<ExportOptions> cases;
+    for (const ExchangeFormat format : {ExchangeFormat::Touchstone1, ExchangeFormat::Touchstone2})
+        for (const FrequencyUnit unit : {FrequencyUnit::Hz, FrequencyUnit::kHz, FrequencyUnit::MHz, FrequencyUnit::GHz})
+            for (const auto dataFormat : {TouchstoneDataFormat::RI, TouchstoneDataFormat::MA, TouchstoneDataFormat::DB}) {
+                ExportOptions options;
+                options.format = format;
+                options.unit = unit;
+                options.dataFormat = dataFormat;
+                cases.push_back(options);
+            }
+    ExportOptions citi;
+    citi.format = ExchangeFormat::Citi;
+    cases.push_back(citi);
+    for (const auto columns : {CsvColumns::Standard, CsvColumns::RealImaginary, CsvColumns::DbPhase,
+                               CsvColumns::MagnitudePhase, CsvColumns::Impedance})
+        for (const auto separator : {CsvSeparator::Comma, CsvSeparator::Semicolon, CsvSeparator::Tab})
+            for (const FrequencyUnit unit : {FrequencyUnit::Hz, FrequencyUnit::GHz}) {
+                ExportOptions options;
+                options.format = ExchangeFormat::Csv;
+                options.columns = columns;
+                options.separator = separator;
+                options.unit = unit;
+                cases.push_back(options);
+            }
+
+    for (const ExportOptions& options : cases) {
+        const bool holdsTwo = options.format == ExchangeFormat::Citi || options.format == ExchangeFormat::Csv;
+        for (const int factor : {1, 2}) {
+            if (factor == 2 && !holdsTwo)
+                continue;
+            const ExchangeTrace written = SampleTrace(factor);
+            const ExportText text = WriteExchange(written, options);
+            const std::string context = text.text.substr(0, 200);
+            ASSERT_TRUE(text.refusal.empty()) << context;
+            // Once as the extension says, once detected from the content.
+            for (const auto format : {std::optional(options.format), std::optional<ExchangeFormat>()}) {
+                const ImportResult read = ReadExchangeText(text.text, format, L"x", 0, ImportOptions{});
+                ASSERT_EQ(read.error, L"") << context;
+                ExpectSameTrace(read.trace, written, context);
+            }
+        }
+    }
+}
+
+TEST(ExchangeWriter, TouchstoneRefusesTwoValuesPerFrequency)
+{
+    for (const auto format : {ExchangeFormat::Touchstone1, ExchangeFormat::Touchstone2}) {
+        ExportOptions options;
+        options.format = format;
+        const ExportText text = WriteExchange(SampleTrace(2), options);
+        EXPECT_EQ(text.text, "");
+        EXPECT_EQ(text.refusal, L"Touchstone one-port data needs one value per frequency, this trace has 2 "
+                                L"(DataVersStimFactor = 2); use --format csv");
+    }
+}
+
+TEST(ExchangeWriter, WholeTexts)
+{
+    ExchangeTrace trace;
+    trace.frequencies = {1.5e9, 2e9};
+    trace.values[0] = {Complex(0.1f, -0.5f), Complex(0.0, 1.0)};
+    ExportOptions options;
+    options.sourceName = L"a\nb.mt1";
+    options.firmwareVersion = L"3.52";
+    options.unit = FrequencyUnit::GHz;
+    options.dataFormat = TouchstoneDataFormat::MA;
+    options.referenceImpedance = 75;
+    EXPECT_EQ(WriteExchange(trace, options).text, "! Touchstone 1.1 one-port data written by qelcorvane-convert\n"
+                                                  "! Source: a?b.mt1\n"
+                                                  "! Firmware Version: 3.52\n"
+                                                  "# GHz S MA R 75\n"
+                                                  "1.5 0.5099019516515143 -78.69006736179254\n"
+                                                  "2 1 90\n");
+    options = {};
+    options.format = ExchangeFormat::Touchstone2;
+    EXPECT_EQ(WriteExchange(trace, options).text, "! Touchstone 2.0 one-port data written by qelcorvane-convert\n"
+                                                  "! Source: \n"
+                                                  "! Firmware Version: \n"
+                                                  "[Version] 2.0\n"
+                                                  "# Hz S RI R 50\n"
+                                                  "[Number of Ports] 1\n"
+                                                  "[Number of Frequencies] 2\n"
+                                                  "[Network Data]\n"
+                                                  "1.5e+09 0.1 -0.5\n"
+                                                  "2e+09 0 1\n"
+                                                  "[End]\n");
+    options.format = ExchangeFormat::Citi;
+    trace.valuesPerFrequency = 2;
+    trace.values[1] = {Complex(1, 0), Complex(-1, 0)};
+    EXPECT_EQ(WriteExchange(trace, options).text,
+              "CITIFILE A.01.00\nNAME MEMORY\nCOMMENT written by qelcorvane-convert\nCOMMENT Source: \n"
+              "COMMENT Firmware Version: \n"
+              "COMMENT two values per frequency: S[1,1] holds the first, VALUE_2 the second\n"
+              "VAR FREQ MAG 2\nDATA S[1,1] RI\nDATA VALUE_2 RI\nVAR_LIST_BEGIN\n1.5e+09\n2e+09\nVAR_LIST_END\n"
+              "BEGIN\n0.1,-0.5\n0,1\nEND\nBEGIN\n1,0\n-1,0\nEND\n");
+    options.format = ExchangeFormat::Csv;
+    options.columns = CsvColumns::RealImaginary;
+    options.separator = CsvSeparator::Semicolon;
+    options.unit = FrequencyUnit::MHz;
+    EXPECT_EQ(WriteExchange(trace, options).text, "Frequency (MHz);S11_Real;S11_Imaginary;S11_2_Real;S11_2_Imaginary\n"
+                                                  "1500;0.1;-0.5;1;0\n2000;0;1;-1;0\n");
+    options.columns = CsvColumns::Vswr;
+    options.separator = CsvSeparator::Tab;
+    options.unit = FrequencyUnit::Hz;
+    trace.valuesPerFrequency = 1;
+    trace.values[0] = {Complex(0.5, 0), Complex(1, 0)};
+    EXPECT_EQ(WriteExchange(trace, options).text, "Frequency\tS11_VSWR\n1.5e+09\t3\n2e+09\tinf\n");
+}
+
+struct ReadCase {
+    const char* name;
+    std::wstring fileName;
+    int ports;
+    std::string text;
+    std::string parameter;
+    std::vector<double> frequencies;
+    std::vector<Complex> values;
+};
+
+class ExchangeReaderReads : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ExchangeReaderReads, Variant)
+{
+    const ReadCase& c = GetParam();
+    ImportOptions options;
+    options.parameter = c.parameter;
+    const ImportResult read =
+        ReadExchangeText(c.text, ImportFormatForPath(std::string(c.fileName.begin(), c.fileName.end())), c.fileName,
+                         c.ports, options);
+    ASSERT_EQ(read.error, L"");
+    ASSERT_EQ(read.trace.frequencies.size(), c.frequencies.size());
+    ASSERT_EQ(read.trace.values[0].size(), c.values.size());
+    for (std::size_t i = 0; i < c.frequencies.size(); ++i) {
+        EXPECT_DOUBLE_EQ(read.trace.frequencies[i], c.frequencies[i]) << i;
+        EXPECT_NEAR(read.trace.values[0][i].real(), c.values[i].real(), 1e-12) << i;
+        EXPECT_NEAR(read.trace.values[0][i].imag(), c.values[i].imag(), 1e-12) << i;
+    }
+}
+
+const Complex kI(0, 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    HandWritten, ExchangeReaderReads,
+    testing::Values(
+        // Touchstone 1
+        ReadCase{"MissingOptionFieldsDefaultToGHzMA", L"a.s1p", 1, "# \n1 2 90\n2.5 1 180\n", "S11",
+                 {1e9, 2.5e9}, {2.0 * kI, Complex(-1, 0)}},
+        ReadCase{"CommentsEverywhereAndOptionLineAfterThem", L"a.s1p", 1,
+                 "! first\n\n!second\n# mhz s ri r 50 ! trailing\n1 0.5 0.25 ! at a line end\n! between\n2 0 1\n",
+                 "S11", {1e6, 2e6}, {Complex(0.5, 0.25), Complex(0, 1)}},
+        ReadCase{"OnlyTheFirstOptionLineCounts", L"a.s1p", 1, "# Hz S DB R 50\n1 0 0\n# GHz S RI R 75\n2 -20 90\n",
+                 "S11", {1, 2}, {Complex(1, 0), 0.1 * kI}},
+        ReadCase{"TwoPortOrderS11S21S12S22", L"a.s2p", 2, "# Hz S RI R 50\n1 1 0 2 0 3 0 4 0\n2 5 0 6 0 7 0 8 0\n",
+                 "S12", {1, 2}, {Complex(3, 0), Complex(7, 0)}},
+        ReadCase{"TwoPortNoiseDataIgnored", L"a.s2p", 2,
+                 "# Hz S RI R 50\n1 1 0 2 0 3 0 4 0\n2 5 0 6 0 7 0 8 0\n1 0.5 0.3 20 0.2\n2 0.6 0.3 30 0.2\n", "S21",
+                 {1, 2}, {Complex(2, 0), Complex(6, 0)}},
+        ReadCase{"ThreePortsRowByRow", L"a.s3p", 3,
+                 "# Hz S RI R 50\n1 11 0 12 0 13 0\n 21 0 22 0 23 0\n 31 0 32 0 33 0\n"
+                 "2 11 1 12 1 13 1\n 21 1 22 1 23 1\n 31 1 32 1 33 1\n",
+                 "S32", {1, 2}, {Complex(32, 0), Complex(32, 1)}},
+        ReadCase{"FourPortsFromTheRecordLength", L"a.txt", 0,
+                 "# Hz S RI R 50\n1 1 0 2 0 3 0 4 0\n5 0 6 0 7 0 8 0\n9 0 10 0 11 0 12 0\n13 0 14 0 15 0 16 0\n",
+                 "S23", {1}, {Complex(7, 0)}},
+        ReadCase{"OnePortAt75OhmsRenormalised", L"a.s1p", 1, "# Hz S RI R 75\n1 0 0\n2 1 0\n", "S11", {1, 2},
+                 {Complex(0.2, 0), Complex(1, 0)}},
+        // Touchstone 2.0
+        ReadCase{"Version2TwoPort12_21", L"a.ts", 0,
+                 "! c\n[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n"
+                 "[Number of Frequencies] 2\n[Begin Information]\nanything 1 2 3\n[End Information]\n[Network Data]\n"
+                 "1 1 0 2 0\n 3 0 4 0\n2 5 0 6 0 7 0 8 0\n[Noise Data]\n1 2 3 4 5\n[End]\n",
+                 "S12", {1, 2}, {Complex(2, 0), Complex(6, 0)}},
+        ReadCase{"Version2InAnSnpFileWithWrappedReferenceAndLowerMatrix", L"a.s3p", 3,
+                 "[version] 2.0\n# Hz S RI\n[Number of Ports] 3\n[Reference] 50 50\n50\n[Matrix Format] Lower\n"
+                 "[Number of Frequencies] 1\n[Network Data]\n1 11 0\n21 0 22 0\n31 0 32 0 33 0\n[End]\n",
+                 "S23", {1}, {Complex(32, 0)}},
+        ReadCase{"Version2UpperMatrix", L"a.ts", 0,
+                 "[Version] 2.0\n# Hz S RI\n[Number of Ports] 3\n[Matrix Format] Upper\n[Number of Frequencies] 1\n"
+                 "[Network Data]\n1 11 0 12 0 13 0\n22 0 23 0\n33 0\n",
+                 "S31", {1}, {Complex(13, 0)}},
+        ReadCase{"Version2OnePortReferenceRenormalised", L"a.ts", 0,
+                 "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 1\n[Reference] 75\n[Number of Frequencies] 1\n"
+                 "[Network Data]\n1 0 0\n[End]\n",
+                 "S11", {1}, {Complex(0.2, 0)}},
+        // CITIfile
+        ReadCase{"CitiSegListLowerCaseCrLfSecondParameter", L"a.cti", 0,
+                 "citifile A.01.01\r\nname DATA\r\n#NA VERSION HP8510B.05.00\r\nvar FREQ MAG 3\r\n"
+                 "data S[1,1] RI\r\ndata S[2,1] MAGANGLE\r\nseg_list_begin\r\nseg 1000 3000 3\r\nseg_list_end\r\n"
+                 "begin\r\n0,0\r\n0,0\r\n0,0\r\nend\r\nbegin\r\n1,90\r\n2,0\r\n0.5,180\r\nend\r\n",
+                 "s21", {1000, 2000, 3000}, {kI, Complex(2, 0), Complex(-0.5, 0)}},
+        ReadCase{"CitiDbAngleVarList", L"a.citi", 0,
+                 "CITIFILE A.01.00\nNAME MEMORY\nVAR FREQ MAG 2\nDATA S DBANGLE\nVAR_LIST_BEGIN\n10\n20\nVAR_LIST_END\n"
+                 "BEGIN\n0,0\n-20,-90\nEND\n",
+                 "S11", {10, 20}, {Complex(1, 0), Complex(0, -0.1)}},
+        // CSV
+        ReadCase{"CsvSemicolonQuotedHeadersDecimalComma", L"a.csv", 0,
+                 "\"Frequency (GHz)\";\"S11_Real\";\"S11_Imaginary\"\n1,5;0,5;-0,25\n2;1;0\n", "S11", {1.5e9, 2e9},
+                 {Complex(0.5, -0.25), Complex(1, 0)}},
+        ReadCase{"CsvSpreadsheetLayoutDbPhase", L"a.csv", 0,
+                 "Freq(MHz),S21 Log Mag(dB),S21 Phase(deg),S11 Log Mag(dB),S11 Phase(deg)\n1,0,0,-20,90\n", "S11",
+                 {1e6}, {0.1 * kI}},
+        ReadCase{"CsvThreePlainColumnsAfterHeaderRows", L"a.csv", 0, "some tool\nversion 3\n\n1e3,0.5,0.5\n2e3,1,1\n",
+                 "S11", {1e3, 2e3}, {Complex(0.5, 0.5), Complex(1, 1)}},
+        ReadCase{"CsvTabsAndMagnitudePhase", L"a.csv", 0,
+                 "! exported\nFrequency\tS11_Magnitude\tS11_Phase\tS11_VSWR\n1\t2\t-90\t3\n", "S11", {1},
+                 {Complex(0, -2)}}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+    const char* name;
+    std::wstring fileName;
+    int ports;
+    std::string text;
+    std::string parameter;
+    std::wstring error;
+    std::string package = {};
+};
+
+class ExchangeReaderRefuses : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ExchangeReaderRefuses, WithFileAndLine)
+{
+    const ErrorCase& c = GetParam();
+    ImportOptions options;
+    options.parameter = c.parameter;
+    options.package = c.package;
+    const ImportResult read =
+        ReadExchangeText(c.text, ImportFormatForPath(std::string(c.fileName.begin(), c.fileName.end())), c.fileName,
+                         c.ports, options);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_TRUE(read.trace.frequencies.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandWritten, ExchangeReaderRefuses,
+    testing::Values(
+        ErrorCase{"ShortTwoPortRecord", L"a.s2p", 2, "# Hz S RI R 50\n1 1 0 2 0 3 0 4 0\n\n!\n2 1 0 2 0 3 0 4\n",
+                  "S11", L"a.s2p:5: expected 9 numbers, found 8"},
+        ErrorCase{"NotANumber", L"a.s1p", 1, "# Hz S RI R 50\n1 0 x\n", "S11", L"a.s1p:2: 'x' is not a number"},
+        ErrorCase{"FrequencyNotIncreasing", L"a.s1p", 1, "# MHz S RI R 50\n2 0 0\n1 0 0\n", "S11",
+                  L"a.s1p:3: frequencies must increase: 1 follows 2"},
+        ErrorCase{"YParameters", L"a.s1p", 1, "# Hz Y RI R 50\n1 0 0\n", "S11",
+                  L"a.s1p:1: Y parameters cannot be imported: a memory trace holds S parameters only"},
+        ErrorCase{"AskedForZ", L"a.s1p", 1, "# Hz S RI R 50\n1 0 0\n", "Z11",
+                  L"a.s1p: Z parameters cannot be imported: a memory trace holds S parameters only"},
+        ErrorCase{"TeraHertz", L"a.s1p", 1, "# THz S RI R 50\n1 0 0\n", "S11",
+                  L"a.s1p:1: unknown option 'THz' (units Hz, kHz, MHz, GHz; parameter S; formats RI, MA, DB; R "
+                  L"<ohms>)"},
+        ErrorCase{"MultiPortAt75Ohms", L"a.s2p", 2, "# Hz S RI R 75\n1 1 0 2 0 3 0 4 0\n", "S11",
+                  L"a.s2p: S11 of 2-port data at a reference impedance other than 50 ohms: only one-port data can be "
+                  L"renormalised to 50 ohms"},
+        ErrorCase{"ParameterBeyondThePorts", L"a.s2p", 2, "# Hz S RI R 50\n1 1 0 2 0 3 0 4 0\n", "S31",
+                  L"a.s2p: S31 is not in 2-port data"},
+        ErrorCase{"RecordCutShortAtTheEnd", L"a.s3p", 3, "# Hz S RI R 50\n1 1 0 2 0 3 0\n4 0 5 0 6 0\n", "S11",
+                  L"a.s3p:2: expected 19 numbers, found 13"},
+        ErrorCase{"NoData", L"a.s1p", 1, "! nothing\n# Hz S RI R 50\n", "S11", L"a.s1p: no data"},
+        ErrorCase{"Version2CountWrong", L"a.ts", 0,
+                  "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 3\n[Network Data]\n"
+                  "1 0 0\n2 0 0\n[End]\n",
+                  "S11", L"a.ts:4: [Number of Frequencies] is 3, but the data holds 2"},
+        ErrorCase{"Version2HugeCountIsOnlyCompared", L"a.ts", 0,
+                  "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 999999999999\n"
+                  "[Network Data]\n1 0 0\n",
+                  "S11", L"a.ts:4: [Number of Frequencies] is 999999999999, but the data holds 1"},
+        ErrorCase{"Version2TwoPortOrderMissing", L"a.ts", 0,
+                  "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 2\n[Number of Frequencies] 1\n[Network Data]\n"
+                  "1 1 0 2 0 3 0 4 0\n",
+                  "S21", L"a.ts:6: [Two-Port Data Order] is missing, so S21 cannot be told apart"},
+        ErrorCase{"Version2DataBeforeNetworkData", L"a.ts", 0, "[Version] 2.0\n# Hz S RI R 50\n1 0 0\n", "S11",
+                  L"a.ts:3: data before [Network Data]"},
+        ErrorCase{"CitiCountsDisagree", L"a.cti", 0,
+                  "CITIFILE A.01.00\nNAME X\nVAR FREQ MAG 3\nDATA S[1,1] RI\nVAR_LIST_BEGIN\n1\n2\nVAR_LIST_END\n"
+                  "BEGIN\n0,0\n0,0\nEND\n",
+                  "S11", L"a.cti:3: VAR names 3 points, the data holds 2"},
+        ErrorCase{"CitiHugeSegmentIsOnlyCompared", L"a.cti", 0,
+                  "CITIFILE A.01.00\nVAR FREQ MAG 1\nDATA S RI\nSEG_LIST_BEGIN\nSEG 1 2 900000000000000\n"
+                  "SEG_LIST_END\nBEGIN\n0,0\nEND\n",
+                  "S11", L"a.cti:4: the segments hold 2 points, the data 1"},
+        ErrorCase{"CitiBadPair", L"a.cti", 0,
+                  "CITIFILE A.01.00\nVAR FREQ MAG 1\nDATA S RI\nVAR_LIST_BEGIN\n1\nVAR_LIST_END\nBEGIN\n0;0\nEND\n",
+                  "S11", L"a.cti:8: expected two numbers, as in \"0.5,-0.25\", found '0;0'"},
+        ErrorCase{"CitiPackageMissing", L"a.cti", 0, "CITIFILE A.01.00\nNAME RAW\nCITIFILE A.01.00\nNAME CAL\n", "S11",
+                  L"a.cti: no package named 'MEMORY' (the file holds RAW, CAL)", "MEMORY"},
+        ErrorCase{"CitiParameterMissing", L"a.cti", 0,
+                  "CITIFILE A.01.00\nNAME RAW\nVAR FREQ MAG 1\nDATA S[1,1] RI\n", "S22",
+                  L"a.cti: no DATA S22 (the package holds S[1,1])"},
+        ErrorCase{"CsvBadField", L"a.csv", 0, "Frequency,S11_Real,S11_Imaginary\n1,0,0\n2,0,abc\n", "S11",
+                  L"a.csv:3: 'abc' in column 3 is not a number"},
+        ErrorCase{"CsvVswrOnly", L"a.csv", 0, "Frequency,S11_VSWR\n1,1.5\n", "S11",
+                  L"a.csv:1: no columns of S11"},
+        ErrorCase{"CsvNotIncreasing", L"a.csv", 0, "f,re,im\n1,0,0\n1,0,0\n", "S11",
+                  L"a.csv:3: frequencies must increase: 1 follows 1"}),
+    [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(ExchangeReader, CitiPackageByName)
+{
+    const std::string text = "CITIFILE A.01.00\nNAME RAW\nVAR FREQ MAG 1\nDATA S RI\nVAR_LIST_BEGIN\n1\nVAR_LIST_END\n"
+                             "BEGIN\n1,0\nEND\nCITIFILE A.01.00\nNAME MEMORY\nVAR FREQ MAG 1\nDATA S RI\n"
+                             "VAR_LIST_BEGIN\n5\nVAR_LIST_END\nBEGIN\n0,1\nEND\n";
+    ImportOptions options;
+    EXPECT_EQ(ReadExchangeText(text, ExchangeFormat::Citi, L"a.cti", 0, options).trace.frequencies,
+              std::vector<double>{1});
+    options.package = "memory";
+    const ImportResult read = ReadExchangeText(text, ExchangeFormat::Citi, L"a.cti", 0, options);
+    EXPECT_EQ(read.trace.frequencies, std::vector<double>{5});
+    EXPECT_EQ(read.trace.values[0], std::vector<Complex>{kI});
+}
+
+TEST(ExchangeReader, RenormalisationLeavesANote)
+{
+    const ImportResult read =
+        ReadExchangeText("# Hz S RI R 75\n1 0.2 0\n", std::nullopt, L"a.s1p", 1, ImportOptions{});
+    ASSERT_EQ(read.error, L"");
+    // z = 75 * 1.2 / 0.8 = 112.5 ohms; (112.5 - 50) / (112.5 + 50) = 62.5 / 162.5
+    EXPECT_NEAR(read.trace.values[0][0].real(), 62.5 / 162.5, 1e-15);
+    EXPECT_EQ(read.trace.referenceImpedance, 50.0);
+    EXPECT_EQ(read.trace.notes, std::vector<std::wstring>{L"renormalised from 75 ohms to 50 ohms"});
+}
+
+TEST(ExchangeReader, FileWithItsPortsFromTheName)
+{
+    test::TempDir folder;
+    test::WriteFile(folder.File("Net.S2P"), "# Hz S RI R 50\n1 1 0 2 0 3 0 4 0\n");
+    ImportOptions options;
+    options.parameter = "S22";
+    const ImportResult read = ReadExchangeFile(folder.File("Net.S2P"), options);
+    ASSERT_EQ(read.error, L"");
+    EXPECT_EQ(read.trace.values[0], std::vector<Complex>{Complex(4, 0)});
+    EXPECT_EQ(ReadExchangeFile(folder.File("none.s1p"), options).error,
+              L"File open failed: " + folder.WFile("none.s1p") + L" !");
+}
+
+TEST(ExchangeFormatNames, NamesAndExtensions)
+{
+    EXPECT_EQ(ExchangeFormatNamed("CITI"), ExchangeFormat::Citi);
+    EXPECT_EQ(ExchangeFormatNamed("touchstone3"), std::nullopt);
+    EXPECT_EQ(ExportFormatForPath("a/b.TS"), ExchangeFormat::Touchstone2);
+    EXPECT_EQ(ExportFormatForPath("b.citi"), ExchangeFormat::Citi);
+    EXPECT_EQ(ExportFormatForPath("b.s2p"), std::nullopt);
+    EXPECT_EQ(ImportFormatForPath("b.S12P"), ExchangeFormat::Touchstone1);
+    EXPECT_EQ(PortsFromExtension("b.S12P"), 12);
+    EXPECT_EQ(PortsFromExtension("b.s0p"), 0);
+    EXPECT_EQ(PortsFromExtension("b.sxp"), 0);
+    EXPECT_EQ(ImportFormatForPath("b.txt"), std::nullopt);
+    EXPECT_EQ(ExportExtension(ExchangeFormat::Citi), L".cti");
+}
+
+TEST(ExchangeTraceOps, ResampleInterpolatesLinearly)
+{
+    ExchangeTrace trace;
+    trace.frequencies = {0, 10, 30};
+    trace.values[0] = {Complex(0, 0), Complex(10, 10), Complex(30, 0)};
+    const ExchangeTrace resampled = ResampleLinear(trace, 4);
+    EXPECT_EQ(resampled.frequencies, (std::vector<double>{0, 10, 20, 30}));
+    EXPECT_EQ(resampled.values[0], (std::vector<Complex>{{0, 0}, {10, 10}, {20, 5}, {30, 0}}));
+    // The ends stay exact where a step would not reach them.
+    trace.frequencies = {0.1, 0.2, 0.7};
+    const ExchangeTrace three = ResampleLinear(trace, 7);
+    EXPECT_EQ(three.frequencies.front(), 0.1);
+    EXPECT_EQ(three.frequencies.back(), 0.7);
+    EXPECT_EQ(three.values[0].back(), Complex(30, 0));
+}
+
+TEST(ExchangeTraceOps, RenormaliseTo50)
+{
+    ExchangeTrace trace;
+    trace.referenceImpedance = 75;
+    trace.frequencies = {1, 2, 3, 4};
+    trace.values[0] = {Complex(0, 0), Complex(1, 0), Complex(-1, 0), Complex(0, 1)};
+    RenormaliseTo50(trace);
+    EXPECT_EQ(trace.values[0][0], Complex(0.2, 0));   // 75 ohms on a 50-ohm line
+    EXPECT_EQ(trace.values[0][1], Complex(1, 0));     // an open stays an open
+    EXPECT_EQ(trace.values[0][2], Complex(-1, 0));    // a short stays a short
+    // z = 75 j; (75j - 50) / (75j + 50) = (-50 + 75j)(50 - 75j) / (50^2 + 75^2)
+    EXPECT_NEAR(trace.values[0][3].real(), 3125.0 / 8125.0, 1e-15);
+    EXPECT_NEAR(trace.values[0][3].imag(), 7500.0 / 8125.0, 1e-15);
+    EXPECT_EQ(trace.referenceImpedance, 50.0);
+}
+
+TEST(ExchangeTraceOps, TraceDataAsAnOpenBuildsIt)
+{
+    ExchangeTrace trace;
+    trace.frequencies = {1e9, 2e9};
+    trace.values[0] = {Complex(0.123456789, -1), Complex(0, 0)};
+    CTraceData data;
+    std::wstring error;
+    ASSERT_TRUE(TraceDataFromExchange(trace, nullptr, data, error)) << error;
+    EXPECT_EQ(data.m_aHeaderBytes.size(), 907u);
+    EXPECT_EQ(data.m_astrLines, (std::vector<std::wstring>{FactorLine(1), std::wstring(kColumnLine),
+                                                            L"1.000000000e+009; +1.234568e-001; -1.000000e+000\r\n",
+                                                            L"2.000000000e+009; +0.000000e+000; +0.000000e+000\r\n"}));
+    // The values as the text stores them.
+    EXPECT_EQ(data.m_aResponse[0].re, 0.1234568f);
+    EXPECT_EQ(data.m_traceHeader.m_uNofStimPoints, 2);
+
+    CTraceData source = data;
+    source.m_aHeaderBytes.assign(1000, 7);
+    ASSERT_TRUE(TraceDataFromExchange(trace, &source, data, error));
+    EXPECT_EQ(data.m_aHeaderBytes, source.m_aHeaderBytes);
+
+    trace.frequencies.resize(2002, 0);
+    trace.values[0].resize(2002);
+    EXPECT_FALSE(TraceDataFromExchange(trace, nullptr, data, error));
+    EXPECT_EQ(error, L"2002 points: a memory-trace file holds at most 2001 (resample with --points)");
+}
+
+} // namespace
