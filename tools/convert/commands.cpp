@@ -211,12 +211,14 @@ private:
     return ReadHeaderBytes(path, data);
 }
 
-/// A reader's error: it names the file and line itself ("a.s2p:17: ...")
-/// when it starts with the path as given; else it gets the path in front.
+/// A reader's error: one that names the file and line itself ("a.s2p:17:
+/// ...", by the file's name) gets the path as given in the name's place, so
+/// that an editor finds the file; any other gets the path in front.
 void ReportReadError(CConsole& console, const std::wstring& path, const std::wstring& error)
 {
-    if (error.starts_with(path + L":"))
-        console.ErrorLine(error);
+    const std::wstring_view name = FileNamePart(path);
+    if (error.starts_with(name) && error.compare(name.size(), 1, L":") == 0)
+        console.ErrorLine(path + error.substr(name.size()));
     else
         console.Error(path, error);
 }

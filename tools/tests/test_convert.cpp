@@ -734,9 +734,12 @@ TEST_F(ConvertTest, ImportReadsEachFormatIntoAMemoryTraceFile)
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(Read(output), expected);
     }
-    // Beside the inputs, by default; -n picks the digit.
+    // Beside the inputs, by default; -n picks the digit. Two inputs of one
+    // name would write one output: the second fails on its own.
     const Result batch = Run({"-q", "import", "-n", "4", "sim.s1p", "sim.cti"});
-    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(batch.err, "sim.cti: the output sim.mt4 is written from sim.s1p in this batch already; "
+                         "convert it on its own\n");
     EXPECT_EQ(Read("sim.mt4"), expected);
 }
 
@@ -803,10 +806,11 @@ TEST_F(ConvertTest, ImportNotesAndErrorsNameTheFile)
     };
     write("z75.s1p", "# Hz S RI R 75\n1e9 0.2 0\n2e9 0 0\n");
     write("broken.s1p", "# Hz S RI R 50\n1e9 0.2 0\n2e9 0.2 x\n");
-    write("down.s1p", "# Hz S RI R 50\n2e9 0.2 0\n1e9 0.2 0\n");
+    std::filesystem::create_directory(m_folder.File("sub"));
+    write("sub/down.s1p", "# Hz S RI R 50\n2e9 0.2 0\n1e9 0.2 0\n");
     write("y.s1p", "# Hz Y RI R 50\n1e9 0.2 0\n");
 
-    const Result result = Run({"import", "broken.s1p", "z75.s1p", "down.s1p", "y.s1p", "none.s1p"});
+    const Result result = Run({"import", "broken.s1p", "z75.s1p", "sub/down.s1p", "y.s1p", "none.s1p"});
 
     EXPECT_EQ(result.status, 1);
     // The renormalised one is written, with a note; the others fail, each on
@@ -815,10 +819,10 @@ TEST_F(ConvertTest, ImportNotesAndErrorsNameTheFile)
     EXPECT_TRUE(result.out.starts_with("z75.s1p: note: ")) << result.out;
     EXPECT_TRUE(result.out.ends_with("\nz75.s1p -> z75.mt1\n")) << result.out;
     EXPECT_NE(result.err.find("broken.s1p:3: "), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("\ndown.s1p:3: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\nsub/down.s1p:3: "), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("\ny.s1p:"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("\nnone.s1p"), std::string::npos) << result.err;
-    for (const char* name : {"broken.mt1", "down.mt1", "y.mt1", "none.mt1"})
+    for (const char* name : {"broken.mt1", "sub/down.mt1", "y.mt1", "none.mt1"})
         EXPECT_FALSE(Exists(name)) << name;
 
     const Result quiet = Run({"-q", "import", "z75.s1p"});
