@@ -35,12 +35,17 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-/// The fields of a row: blanks and outer quotes taken off.
+/// The most columns a row may have: far beyond any layout, and a bound on
+/// what one row of separators can make the reader hold.
+constexpr std::size_t kMaxColumns = 4096;
+
+/// The fields of a row: blanks and outer quotes taken off; one field more than
+/// kMaxColumns at most.
 std::vector<std::string_view> Fields(std::string_view row, char separator)
 {
     std::vector<std::string_view> fields;
     std::size_t begin = 0;
-    while (true) {
+    while (fields.size() <= kMaxColumns) {
         std::size_t end = begin;
         bool quoted = false;
         // A separator inside quotes belongs to the field.
@@ -54,9 +59,10 @@ std::vector<std::string_view> Fields(std::string_view row, char separator)
             field = TrimBlanks(field.substr(1, field.size() - 2));
         fields.push_back(field);
         if (end >= row.size())
-            return fields;
+            break;
         begin = end + 1;
     }
+    return fields;
 }
 
 /// A field as a number; with ";" or tab between fields, "," may be the decimal mark.
@@ -327,6 +333,10 @@ ImportResult CsvReader::Read(const ImportOptions& options)
                                                                       : ',';
         }
         const std::vector<std::string_view> fields = Fields(text, m_separator);
+        if (fields.size() > kMaxColumns) {
+            Fail(line.number, L"more than 4096 columns");
+            return m_result;
+        }
         double first = 0.0;
         if (!layoutKnown) {
             if (!ReadField(fields.front(), m_separator, first)) {

@@ -145,11 +145,12 @@ bool ParseSParameter(std::string_view text, SParameter& parameter, std::wstring&
         } else {
             const std::string_view parts[2] = {rest.substr(0, cut), rest.substr(cut + 1)};
             for (int k = 0; k < 2 && read; ++k) {
+                // At most five digits: the number cannot overflow.
                 read = !parts[k].empty() && parts[k].size() <= 5;
                 for (const char c : parts[k])
                     read = read && c >= '0' && c <= '9';
-                for (const char c : parts[k])
-                    numbers[k] = numbers[k] * 10 + (c - '0');
+                for (std::size_t i = 0; read && i < parts[k].size(); ++i)
+                    numbers[k] = numbers[k] * 10 + (parts[k][i] - '0');
                 read = read && numbers[k] >= 1;
             }
         }

@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include "core/exchange_writer.h"
 #include "core/number_format.h"
 #include "core/text_encoding.h"
 
@@ -86,6 +87,36 @@ bool SameLinesAfterParse(const std::vector<std::wstring>& before, const std::vec
             return false;
     }
     return true;
+}
+
+void CheckImport(const ImportResult& result, std::wstring_view fileName)
+{
+    const ExchangeTrace& trace = result.trace;
+    if (!result.error.empty()) {
+        Check(result.error.starts_with(std::wstring(fileName) + L":"), "a failure that does not name the file");
+        Check(trace.frequencies.empty() && trace.values[0].empty(), "values left after a failure");
+        return;
+    }
+    Check(!trace.frequencies.empty(), "success without values");
+    Check(trace.valuesPerFrequency == 1 && trace.values[0].size() == trace.frequencies.size() &&
+              trace.values[1].empty(),
+          "values that do not match the frequencies");
+    Check(trace.referenceImpedance == 50.0, "a trace not at 50 ohms");
+    for (std::size_t i = 0; i < trace.frequencies.size(); ++i) {
+        Check(std::isfinite(trace.frequencies[i]), "a frequency that is not finite");
+        Check(i == 0 || trace.frequencies[i] > trace.frequencies[i - 1], "frequencies that do not increase");
+    }
+
+    // The Touchstone file of the trace reads back bit for bit.
+    const ExportText text = WriteExchange(trace, ExportOptions{});
+    Check(text.refusal.empty(), "a one-port trace refused");
+    const ImportResult again = ReadExchangeText(text.text, ExchangeFormat::Touchstone1, L"again.s1p", 1, {});
+    Check(again.error.empty(), "the written Touchstone file does not read back");
+    Check(SameValues(again.trace.frequencies, trace.frequencies), "frequencies differ after a write and read");
+    for (std::size_t i = 0; i < trace.frequencies.size(); ++i)
+        Check(SameNumber(again.trace.values[0][i].real(), trace.values[0][i].real()) &&
+                  SameNumber(again.trace.values[0][i].imag(), trace.values[0][i].imag()),
+              "values differ after a write and read");
 }
 
 } // namespace fuzz

@@ -4,6 +4,7 @@
 // hand to the converters, and checks that every failure text is one of the
 // core's templates.
 
+#include "core/exchange_reader.h"
 #include "core/trace_data.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,5 +33,10 @@ bool SameValues(const std::vector<complexFloat>& a, const std::vector<complexFlo
 /// 1.7976931345e308 or more has ten digits beyond the largest double
 /// ("1.797693135e+308"), so it reads back as infinity and is then written "inf".
 bool SameLinesAfterParse(const std::vector<std::wstring>& before, const std::vector<std::wstring>& after);
+
+/// What an import of the exchange formats promises: a failure names the file
+/// and leaves no values; a success has increasing finite frequencies, one
+/// value at each, and reads back as it is from the Touchstone file it writes.
+void CheckImport(const ImportResult& result, std::wstring_view fileName);
 
 } // namespace fuzz

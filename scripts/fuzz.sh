@@ -6,7 +6,8 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS per target, default 30; 0 only replays. TARGET: mem_trace_reader,
-# text_reader, open_text, text_round_trip, text_check (default: all). More libFuzzer
+# text_reader, open_text, text_round_trip, text_check, touchstone_reader,
+# citi_reader, csv_reader (default: all). More libFuzzer
 # options can be given in QELCORVANE_FUZZ_ARGS (e.g. "-runs=10000000").
 # The growing corpus is kept in the build folder, not in the repository; new
 # crashes land in $build/artifacts/TARGET/ and belong in fuzz/crashes/TARGET/.
@@ -20,7 +21,7 @@ seconds=${1:-30}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(mem_trace_reader text_reader open_text text_round_trip text_check)
+  targets=(mem_trace_reader text_reader open_text text_round_trip text_check touchstone_reader citi_reader csv_reader)
 fi
 
 "$root/scripts/install-deps.sh" hardening

@@ -291,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                   L"a.s1p:1: Y parameters cannot be imported: a memory trace holds S parameters only"},
         ErrorCase{"AskedForZ", L"a.s1p", 1, "# Hz S RI R 50\n1 0 0\n", "Z11",
                   L"a.s1p: Z parameters cannot be imported: a memory trace holds S parameters only"},
+        ErrorCase{"AskedForAParameterOfTooManyDigits", L"a.s1p", 1, "# Hz S RI R 50\n1 0 0\n", "S1234567890123,1",
+                  L"a.s1p: the parameter 'S1234567890123,1' is not an S parameter such as S11 or S21"},
         ErrorCase{"TeraHertz", L"a.s1p", 1, "# THz S RI R 50\n1 0 0\n", "S11",
                   L"a.s1p:1: unknown option 'THz' (units Hz, kHz, MHz, GHz; parameter S; formats RI, MA, DB; R "
                   L"<ohms>)"},
