@@ -395,7 +395,9 @@ def main():
     out += body
     out.append("## Reproduce\n")
     out.append("```sh\nbash scripts/bench.sh            # build, wait for a quiet machine, run, write this page\n"
-               "build-bench/bench/qelcorvane_bench_core --benchmark_filter=ParseTextLines   # one group by hand\n```\n")
+               "build-bench/bench/qelcorvane_bench_core --benchmark_filter=ParseTextLines   # one group by hand\n"
+               "QELCORVANE_BENCH_DIR=/tmp/x build-bench/bench/qelcorvane_bench_exchange   # import and export; inputs in /tmp/x/exchange\n"
+               "python3 bench/import_export_skrf.py /tmp/x/exchange/touchstone /tmp/x/exchange/traces /tmp/x/skrf\n```\n")
     out.append("The raw results (Google Benchmark JSON and the start-up and command-line timings) stay in "
                "`build-bench/bench-results/`.")
     print("\n".join(out))
