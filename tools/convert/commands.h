@@ -40,6 +40,7 @@ void RequestStop(int signalNumber) noexcept;
 [[nodiscard]] int RunCheck(CConsole& console, const std::vector<std::wstring>& files, bool json, bool strict);
 /// Prints the text form of one file, one line each.
 [[nodiscard]] int RunShow(CConsole& console, const std::wstring& file);
+
 /// What export writes and where. One file without output or outputDir goes
 /// to stdout; otherwise each file gets its output named after it (trace.s1p,
 /// trace.ts, trace.cti, trace.csv), in outputDir or beside it.
