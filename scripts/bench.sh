@@ -118,6 +118,22 @@ if [[ -x $build/tools/qelcorvane-convert ]]; then
   rm -f "$results/cli-time.txt"
 fi
 
+echo "== Exchange formats: import and export of $file_count files, and the same in Python"
+QELCORVANE_BENCH_DIR="$disk_dir" QELCORVANE_BENCH_FILES="$file_count" \
+  "$build/bench/qelcorvane_bench_exchange" "${common[@]}" --benchmark_out="$results/exchange.json"
+# Debian's python3, which has scikit-rf, before another one on PATH.
+for python in /usr/bin/python3 python3; do
+  if "$python" -c 'import skrf' >/dev/null 2>&1; then
+    for run in $(seq "$repetitions"); do
+      rm -rf "$disk_dir/exchange/skrf"
+      sync
+      "$python" "$root/bench/import_export_skrf.py" "$disk_dir/exchange/touchstone" "$disk_dir/exchange/traces" \
+        "$disk_dir/exchange/skrf"
+    done | tee "$results/exchange-skrf.txt"
+    break
+  fi
+done
+
 echo "load_after=$(cut -d' ' -f1-3 /proc/loadavg)" >>"$results/env.txt"
 rm -rf "$disk_dir" "$tmpfs_dir"
 

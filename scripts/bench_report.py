@@ -17,6 +17,8 @@ CLI_SECONDS = 2.0            # 1000 largest traces to text, whole process
 KEYSTROKE_US = 1000.0        # a keystroke's live check in the longest text, window included
 KEYSTROKE_CHEAPER = 100.0    # a keystroke at least this many times cheaper than checking the whole text
 FRAME_US = 16000.0           # a plot refresh after an edit within one frame at 60 Hz
+EXCHANGE_SECONDS = 1.0       # 1000 Touchstone files imported, or 1000 traces exported, in one process
+EXCHANGE_FASTER = 5.0        # at least this many times faster than the same job in Python with scikit-rf
 
 # The operations whose goal is formatting or parsing numbers.
 NUMBER_GOALS = {"BuildTextLines": "formatting", "ParseTextLines": "parsing"}
@@ -356,6 +358,50 @@ def cli_section(lines, out):
     return goals
 
 
+def exchange_section(runs, script_lines, out):
+    """The import and export jobs beside bench/import_export_skrf.py's runs of the same."""
+    goals = []
+    jobs = {"ImportTouchstone": "import", "ExportTouchstone": "export"}
+    ours = {}
+    for name, run in runs.items():
+        job = name.split("/")[0]
+        if job in jobs and "median" in run:
+            ours[jobs[job]] = (run["median"]["real_time"] * {"ms": 1e-3, "s": 1.0}.get(run["median"].get("time_unit"), 1e-9),
+                               int(run["median"].get("files", 0)))
+    if not ours:
+        return goals
+    script = {}
+    for line in script_lines:
+        job, *fields = line.split()
+        values = dict(field.split("=", 1) for field in fields)
+        script.setdefault(job, []).append(float(values["seconds"]))
+    out.append("## Exchange formats: import and export\n")
+    out.append("One process doing what `qelcorvane-convert import` and `export -f touchstone` do (their "
+               "commands, run in the benchmark's process, quiet): Touchstone 1 files of 2001 points read and "
+               "written as memory-trace files, and memory-trace files of 2001 points written as Touchstone, "
+               "into an emptied folder on the normal file system, as one batch whose single sync at the end "
+               "is timed too. Beside it, in the same run, `bench/import_export_skrf.py` does the same jobs on "
+               "the same files with numpy and scikit-rf (Debian's python3-scikit-rf), timed from its first "
+               "read to its `os.sync()`, Python's start-up and the import of scikit-rf not counted. "
+               "Wall time, median of the runs.\n")
+    out.append(f"| Job | Files | Ours | Python, scikit-rf | Faster | Goal < {EXCHANGE_SECONDS:g} s, ≥ {EXCHANGE_FASTER:g}× |")
+    out.append("|---|---:|---:|---:|---:|---|")
+    for job in ("import", "export"):
+        if job not in ours:
+            continue
+        seconds, files = ours[job]
+        theirs = statistics.median(script[job]) if job in script else None
+        ratio = theirs / seconds if theirs else None
+        met = seconds < EXCHANGE_SECONDS and (ratio is None or ratio >= EXCHANGE_FASTER)
+        goals.append((f"{files} Touchstone files {'imported' if job == 'import' else 'exported'} in under "
+                      f"{EXCHANGE_SECONDS:g} s, {EXCHANGE_FASTER:g}× the Python script",
+                      f"{seconds:.2f} s, {ratio:.0f}×" if ratio else f"{seconds:.2f} s", met))
+        out.append(f"| {job} | {files} | {seconds:.2f} s | " + (f"{theirs:.2f} s | {ratio:.0f}× |" if ratio else "– | – |")
+                   + f" {verdict(met)} |")
+    out.append("")
+    return goals
+
+
 def main():
     folder = Path(sys.argv[1])
     env = read_env(folder)
@@ -377,6 +423,8 @@ def main():
     goals += plot_section(read_benchmarks(folder / "plot.json"), body)
     cli = (folder / "cli.txt").read_text().splitlines() if (folder / "cli.txt").exists() else []
     goals += cli_section(cli, body)
+    script = (folder / "exchange-skrf.txt").read_text().splitlines() if (folder / "exchange-skrf.txt").exists() else []
+    goals += exchange_section(read_benchmarks(folder / "exchange.json"), script, body)
 
     out.append("## Goals\n")
     out.append("| Goal | Measured | |")
@@ -387,7 +435,9 @@ def main():
     out += body
     out.append("## Reproduce\n")
     out.append("```sh\nbash scripts/bench.sh            # build, wait for a quiet machine, run, write this page\n"
-               "build-bench/bench/qelcorvane_bench_core --benchmark_filter=ParseTextLines   # one group by hand\n```\n")
+               "build-bench/bench/qelcorvane_bench_core --benchmark_filter=ParseTextLines   # one group by hand\n"
+               "QELCORVANE_BENCH_DIR=/tmp/x build-bench/bench/qelcorvane_bench_exchange   # import and export; inputs in /tmp/x/exchange\n"
+               "python3 bench/import_export_skrf.py /tmp/x/exchange/touchstone /tmp/x/exchange/traces /tmp/x/skrf\n```\n")
     out.append("The raw results (Google Benchmark JSON and the start-up and command-line timings) stay in "
                "`build-bench/bench-results/`.")
     print("\n".join(out))

@@ -17,12 +17,14 @@ set -euo pipefail
 # with pkg-config); CLI11 for the command line; a font for the window and the
 # shell's offscreen tests.
 run=(g++ cmake ninja-build pkg-config qt6-base-dev libcli11-dev fonts-dejavu-core)
-test=("${run[@]}" libgtest-dev)
+# scikit-rf (with numpy) is the independent reader of the exported files.
+test=("${run[@]}" libgtest-dev python3-scikit-rf python3-numpy)
 # clang with libFuzzer and its sanitizer runtimes; the sanitizer build of the
 # tests uses g++'s.
 hardening=("${test[@]}" clang-14 libclang-rt-14-dev)
 # Google Benchmark; python3 writes the report, /usr/bin/time times the command line.
-bench=("${run[@]}" libbenchmark-dev python3 time)
+# scikit-rf with numpy does the same import and export as the command line.
+bench=("${run[@]}" libbenchmark-dev python3 time python3-scikit-rf python3-numpy)
 # dpkg-shlibdeps for the package's dependencies; the validators of the desktop
 # entry and the metainfo; the MIME and desktop databases and the queries on
 # them (gio answers xdg-mime's file-type query); groff checks the manual

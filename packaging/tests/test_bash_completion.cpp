@@ -46,7 +46,7 @@ class BashCompletion : public ::testing::TestWithParam<CompletionCase> {
 protected:
     BashCompletion()
     {
-        for (const char* name : {"a.mt1", "B.MT2", "a.mt9", "c.txt", "D.TXT", "e.doc"})
+        for (const char* name : {"a.mt1", "B.MT2", "a.mt9", "c.txt", "D.TXT", "e.doc", "f.s2p", "G.TS", "h.cti", "i.csv"})
             test::WriteFile(m_folder.File(name), test::Bytes{});
         std::filesystem::create_directory(m_folder.File("sub"));
     }
@@ -100,15 +100,16 @@ TEST_P(BashCompletion, Offers)
     EXPECT_EQ(Complete(GetParam().words), GetParam().candidates);
 }
 
-const std::vector<std::string> kEveryName{"B.MT2", "D.TXT", "a.mt1", "a.mt9", "c.txt", "e.doc", "sub"};
+const std::vector<std::string> kEveryName{"B.MT2", "D.TXT", "G.TS", "a.mt1", "a.mt9", "c.txt",
+                                          "e.doc", "f.s2p",  "h.cti", "i.csv", "sub"};
 
 INSTANTIATE_TEST_SUITE_P(
     Convert, BashCompletion,
     ::testing::Values(
         CompletionCase{"CommandsByTheirStart", {"to-"}, {"to-text", "to-trace"}},
         CompletionCase{"OptionsByTheirStart", {"export", "--i"}, {"--impedance"}},
-        CompletionCase{"ValuesOfASet", {"export", "-f", ""}, {"csv", "touchstone"}},
-        CompletionCase{"ValuesOfASetByTheirStart", {"export", "--format", "t"}, {"touchstone"}},
+        CompletionCase{"ValuesOfASet", {"export", "-f", ""}, {"citi", "csv", "touchstone", "touchstone2"}},
+        CompletionCase{"ValuesOfASetByTheirStart", {"export", "--format", "t"}, {"touchstone", "touchstone2"}},
         CompletionCase{"ValuesOfARange", {"to-trace", "-n", ""}, {"1", "2", "3", "4", "5", "6", "7", "8"}},
         CompletionCase{"NothingForANumber", {"export", "--impedance", ""}, {}},
         CompletionCase{"AnyFileToWrite", {"export", "-o", ""}, kEveryName},
@@ -116,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"MemoryTracesToText", {"to-text", ""}, {"B.MT2", "a.mt1", "sub"}},
         CompletionCase{"TextToMemoryTraces", {"to-trace", "-n", "2", ""}, {"D.TXT", "c.txt", "sub"}},
         CompletionCase{"BothKindsForInformation", {"info", "--json", ""}, {"B.MT2", "D.TXT", "a.mt1", "c.txt", "sub"}},
-        CompletionCase{"BothKindsByTheirStart", {"-q", "show", "a"}, {"a.mt1"}}),
+        CompletionCase{"BothKindsByTheirStart", {"-q", "show", "a"}, {"a.mt1"}},
+        CompletionCase{"ExchangeFormatsToImport", {"import", "--points", "2001", ""},
+                       {"G.TS", "f.s2p", "h.cti", "i.csv", "sub"}},
+        CompletionCase{"AHeaderToImportWith", {"import", "--header", ""}, kEveryName}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,9 +3,13 @@
 #include "core/atomic_file_writer.h"
 #include "core/deferred_sync_batch.h"
 #include "core/derived_names.h"
+#include "core/exchange_format.h"
+#include "core/exchange_trace.h"
 #include "core/failure_text.h"
 #include "core/file_error.h"
 #include "core/file_kind.h"
+#include "core/input_file.h"
+#include "core/mem_trace_limits.h"
 #include "core/mem_trace_to_text.h"
 #include "core/messages.h"
 #include "core/path_parts.h"
@@ -16,15 +20,22 @@
 #include "core/trace_file.h"
 #include "core/trace_summary.h"
 #include "tools/convert/trace_check.h"
-#include "tools/convert/trace_export.h"
 #include "tools/convert/trace_info.h"
 
+#include <malloc.h>
+
 #include <csignal>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <map>
 #include <string_view>
 #include <utility>
 
 namespace {
+
+/// Freed heap that a batch keeps for its next file.
+constexpr int kBatchHeapPad = 16 << 20;
 
 /// The signal that RequestStop was called for (from its handler); 0 while none.
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -80,6 +91,11 @@ int RunOnFiles(CConsole& console, const std::vector<std::wstring>& files, Work&&
 template <class Work>
 int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Work&& work)
 {
+    // Each file allocates and frees the same few hundred kilobytes. Kept at the
+    // heap's top instead of going back to the kernel after every file, they
+    // spare the kernel zeroing fresh pages for the next one: half the system
+    // time of a batch of imports.
+    ::mallopt(M_TOP_PAD, kBatchHeapPad);
     qel::DeferredSyncBatch batch;
     int status = RunOnFiles(console, files, std::forward<Work>(work));
     for (const qel::FileError& failure : batch.Finish()) {
@@ -103,6 +119,162 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
     if (!data.m_strError.empty())
         console.Warning(path, data.m_strError);
     return true;
+}
+
+/// Opens a trace for an export: a memory-trace file's header and values only,
+/// without the text lines that an Open builds and an export does not need
+/// (half of its time); a text file as OpenedForReading opens it.
+[[nodiscard]] bool OpenedForExport(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
+{
+    kind = FileKindOf(path);
+    if (kind != FileKind::MemTrace)
+        return OpenedForReading(console, path, data, kind);
+    CMemTraceToText reader(&data);
+    qel::InputFile file;
+    if (!file.Open(path)) {
+        console.Error(path, FileOpenFailedMessage(path));
+        return false;
+    }
+    if (reader.ReadInstrumentHeader(file, data.m_aHeaderBytes, data.m_hdr, data.m_traceHeader) ||
+        reader.ReadTraceBuffers(file, data.m_traceHeader, data.m_aStimulus, data.m_aResponse)) {
+        console.Error(path, MessageOrUnknown(data.m_strError));
+        return false;
+    }
+    return true;
+}
+
+/// The output of an input of a batch: its file name with the extension (from
+/// the last ".") replaced and lowered, as the conversions name their files, in
+/// folder or, when folder is empty, beside the input.
+std::wstring OutputNamedAfter(const std::wstring& input, std::wstring_view extension, const std::wstring& folder)
+{
+    const std::size_t nameStart = FileNameStart(input);
+    std::wstring name = input.substr(nameStart);
+    if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot != 0)
+        name.resize(dot);
+    name = LowerAsciiLetters(name + std::wstring(extension));
+    if (folder.empty())
+        return input.substr(0, nameStart) + name;
+    return folder.ends_with(L'/') ? folder + name : folder + L'/' + name;
+}
+
+/// The outputs a batch has written, so that two inputs named alike (a.mt1 and
+/// a.mt2, both giving a.s1p) do not silently write one file twice.
+class BatchOutputs {
+public:
+    /// True when output is this input's alone; false, after reporting the
+    /// failure, when an earlier input of the batch wrote it.
+    [[nodiscard]] bool Claim(CConsole& console, const std::wstring& input, const std::wstring& output)
+    {
+        const auto [entry, added] = m_writers.emplace(output, input);
+        if (!added && entry->second != input) {
+            console.Error(input, L"the output " + output + L" is written from " + entry->second +
+                                     L" in this batch already; convert it on its own");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::map<std::wstring, std::wstring> m_writers;  // output: the input written to it
+};
+
+/// The bytes of a header side file (.mtrhdr) into data, as its memory-trace
+/// file would carry them: true when they are an instrument header a reader
+/// takes back; false with the message in data.m_strError.
+[[nodiscard]] bool ReadHeaderBytes(const std::wstring& path, CTraceData& data)
+{
+    qel::InputFile file;
+    if (!file.Open(path)) {
+        data.m_strError = FileOpenFailedMessage(path);
+        return false;
+    }
+    const std::uint64_t length = file.Length();
+    if (length < sizeof(versionIndependentQelHdr) || length > kMaxHeaderBytes) {
+        data.m_strError = InvalidDataMessage(L"side file " + path + L" of " +
+                                             std::to_wstring(length) + L" bytes (an instrument header has 907 to " +
+                                             std::to_wstring(kMaxHeaderBytes) + L")");
+        return false;
+    }
+    data.m_aHeaderBytes.resize(length);
+    if (file.Read(data.m_aHeaderBytes.data(), data.m_aHeaderBytes.size()) < data.m_aHeaderBytes.size()) {
+        data.m_strError = ReadErrorMessage(path + L"(filesize?)");
+        return false;
+    }
+    std::memcpy(&data.m_hdr, data.m_aHeaderBytes.data(), sizeof data.m_hdr);
+    // A header whose own size disagrees with its length would be misread.
+    if (std::uint64_t{data.m_hdr.uHdrSize} + kHeaderSizeBase != length) {
+        data.m_strError = InvalidDataMessage(L"side file " + path + L": its uHdrSize " +
+                                             std::to_wstring(data.m_hdr.uHdrSize) + L" does not match its " +
+                                             std::to_wstring(length) + L" bytes");
+        return false;
+    }
+    return true;
+}
+
+/// The instrument header that import writes, from a memory-trace file or a
+/// side file: true when read; false with the message in data.m_strError.
+[[nodiscard]] bool ReadHeaderSource(const std::wstring& path, CTraceData& data)
+{
+    if (FileKindOf(path) == FileKind::MemTrace)
+        return !CMemTraceToText(&data).OpenMemTrace(path, false);
+    return ReadHeaderBytes(path, data);
+}
+
+/// The data set that an import writes as a memory-trace file: the header of
+/// headerSource and the arrays straight from the trace's values, each part the
+/// nearest float, as a Save stores a parsed value. TraceDataFromExchange also
+/// builds the text lines and parses them back, two thirds of an import's time,
+/// for a file that holds no text; it still judges a trace whose point count a
+/// memory-trace file cannot hold, with its message.
+[[nodiscard]] bool MemTraceDataOf(const ExchangeTrace& trace, const CTraceData& headerSource, CTraceData& data,
+                                  std::wstring& error)
+{
+    const std::size_t count = trace.frequencies.size();
+    const int factor = trace.valuesPerFrequency;
+    const bool valuesFit = (factor == 1 || factor == 2) && trace.values[0].size() == count &&
+                           (factor == 1 || trace.values[1].size() == count);
+    if (count == 0 || count > kMaxPoints || !valuesFit)
+        return TraceDataFromExchange(trace, &headerSource, data, error);
+    data.m_aHeaderBytes = headerSource.m_aHeaderBytes;
+    data.m_hdr = headerSource.m_hdr;
+    data.m_aStimulus = trace.frequencies;
+    data.m_aResponse.clear();
+    data.m_aResponse.reserve(count * static_cast<std::size_t>(factor));
+    for (std::size_t i = 0; i < count; ++i)
+        for (int k = 0; k < factor; ++k)
+            data.m_aResponse.push_back({static_cast<float>(trace.values[k][i].real()),
+                                        static_cast<float>(trace.values[k][i].imag())});
+    data.m_traceHeader = memTraceHeader{};
+    data.m_traceHeader.m_uNofStimPoints = static_cast<std::uint16_t>(count);
+    data.m_traceHeader.m_uNofRespPoints = static_cast<std::uint16_t>(data.m_aResponse.size());
+    data.m_traceHeader.m_uStimElemSize = kElementSize;
+    data.m_traceHeader.m_uRespElemSize = kElementSize;
+    return true;
+}
+
+/// The default instrument header, as TraceDataFromExchange gives a trace without a source.
+[[nodiscard]] CTraceData DefaultHeaderSource()
+{
+    ExchangeTrace trace;
+    trace.frequencies = {1.0, 2.0};
+    trace.values[0] = {{0.0, 0.0}, {0.0, 0.0}};
+    CTraceData data;
+    std::wstring error;
+    static_cast<void>(TraceDataFromExchange(trace, nullptr, data, error));
+    return data;
+}
+
+/// A reader's error: one that names the file and line itself ("a.s2p:17:
+/// ...", by the file's name) gets the path as given in the name's place, so
+/// that an editor finds the file; any other gets the path in front.
+void ReportReadError(CConsole& console, const std::wstring& path, const std::wstring& error)
+{
+    const std::wstring_view name = FileNamePart(path);
+    if (error.starts_with(name) && error.compare(name.size(), 1, L":") == 0)
+        console.ErrorLine(path + error.substr(name.size()));
+    else
+        console.Error(path, error);
 }
 
 } // namespace
@@ -210,32 +382,35 @@ int RunShow(CConsole& console, const std::wstring& file)
     });
 }
 
-int RunExport(CConsole& console, const std::wstring& file, ExportFormat format, const std::wstring& output,
-              double referenceImpedance)
+int RunExport(CConsole& console, const std::vector<std::wstring>& files, const ExportSettings& settings)
 {
-    return RunOnFiles(console, {file}, [&](const std::wstring& path) {
+    const bool toStdout = settings.output.empty() && settings.outputDir.empty() && files.size() == 1;
+    BatchOutputs outputs;
+    auto exportFile = [&](const std::wstring& path) {
         CTraceData data;
         FileKind kind;
-        if (!OpenedForReading(console, path, data, kind))
+        if (!OpenedForExport(console, path, data, kind))
             return FileOutcome::Failed;
         const int factor = ValuesPerStimulus(data.m_aStimulus.size(), data.m_aResponse.size());
         if (factor == 0) {
             console.Error(path, NoFactorMessage(data.m_aStimulus.size(), data.m_aResponse.size()));
             return FileOutcome::Failed;
         }
-        if (format == ExportFormat::Touchstone && factor != 1) {
-            console.Error(path, TouchstoneRefusal(factor));
+        ExportOptions options = settings.options;
+        options.sourceName = FileNamePart(path);
+        options.firmwareVersion = SummarizeTrace(data, FirmwareSourceOf(kind)).firmwareVersion;
+        const ExportText text = WriteExchange(ExchangeTraceFromData(data), options);
+        if (!text.refusal.empty()) {
+            console.Error(path, text.refusal);
             return FileOutcome::Failed;
         }
-        const std::wstring text = format == ExportFormat::Touchstone
-                                      ? TouchstoneText(data, std::wstring(FileNamePart(path)),
-                                                       SummarizeTrace(data, FirmwareSourceOf(kind)).firmwareVersion,
-                                                       referenceImpedance)
-                                      : CsvText(data);
-        if (output.empty()) {
-            console.Data(text);
+        if (toStdout) {
+            console.DataBytes(text.text);
             return FileOutcome::Done;
         }
+        const std::wstring output = !settings.output.empty()
+                                        ? settings.output
+                                        : OutputNamedAfter(path, ExportExtension(options.format), settings.outputDir);
         // An export over its own source (or the source's side file) would
         // destroy what it is made from.
         const std::wstring sideFile = kind == FileKind::Text ? SideFileName(path) : path;
@@ -243,12 +418,66 @@ int RunExport(CConsole& console, const std::wstring& file, ExportFormat format, 
             console.Error(path, OutputIsInputMessage(output));
             return FileOutcome::Failed;
         }
-        const std::string bytes = WideToUtf8(text);
-        if (!qel::WriteWholeFile(output, bytes.data(), bytes.size())) {
+        if (!outputs.Claim(console, path, output))
+            return FileOutcome::Failed;
+        if (!qel::WriteWholeFile(output, text.text.data(), text.text.size())) {
             console.Error(path, FileOpenFailedMessage(output));
             return FileOutcome::Failed;
         }
         console.Note(path + L" -> " + output);
+        return FileOutcome::Done;
+    };
+    return toStdout ? RunOnFiles(console, files, exportFile) : RunConversion(console, files, exportFile);
+}
+
+int RunImport(CConsole& console, const std::vector<std::wstring>& files, const ImportSettings& settings)
+{
+    CTraceData header;
+    if (settings.header.empty())
+        header = DefaultHeaderSource();
+    else if (!ReadHeaderSource(settings.header, header)) {
+        console.Error(settings.header, MessageOrUnknown(header.m_strError));
+        return kExitFailure;
+    }
+    const std::wstring extension = L".mt" + std::to_wstring(settings.traceNumber);
+    BatchOutputs outputs;
+    return RunConversion(console, files, [&](const std::wstring& path) {
+        ImportResult read = ReadExchangeFile(std::filesystem::path(WideToPathBytes(path)), settings.options);
+        if (!read.error.empty()) {
+            ReportReadError(console, path, read.error);
+            return FileOutcome::Failed;
+        }
+        const ExchangeTrace trace =
+            settings.points != 0 ? ResampleLinear(read.trace, settings.points) : std::move(read.trace);
+        const std::wstring output =
+            !settings.output.empty() ? settings.output : OutputNamedAfter(path, extension, settings.outputDir);
+        const bool asText = FileKindOf(output) == FileKind::Text;
+        CTraceData data;
+        std::wstring error;
+        if (!(asText ? TraceDataFromExchange(trace, &header, data, error)
+                     : MemTraceDataOf(trace, header, data, error))) {
+            console.Error(path, error);
+            return FileOutcome::Failed;
+        }
+        const std::wstring sideFile = asText ? SideFileName(output) : std::wstring();
+        if (const std::wstring* clash =
+                OutputThatIsAnInput({&output, &sideFile}, {&path, &settings.header})) {
+            console.Error(path, OutputIsInputMessage(*clash));
+            return FileOutcome::Failed;
+        }
+        if (!outputs.Claim(console, path, output))
+            return FileOutcome::Failed;
+        const bool failed =
+            asText ? CMemTraceToText(&data).SaveAsText(output, data.m_aHeaderBytes, data.m_astrLines)
+                   : CTextToMemTrace(&data).WriteMemTrace(output, data.m_aHeaderBytes, data.m_traceHeader,
+                                                          data.m_aStimulus, data.m_aResponse);
+        if (failed) {
+            console.Error(path, MessageOrUnknown(data.m_strError));
+            return FileOutcome::Failed;
+        }
+        for (const std::wstring& note : trace.notes)
+            console.NoteAbout(path, note);
+        console.Note(path + L" -> " + output + (asText ? L", " + sideFile : std::wstring()));
         return FileOutcome::Done;
     });
 }

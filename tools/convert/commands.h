@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/exchange_reader.h"
+#include "core/exchange_writer.h"
 #include "tools/convert/console.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,8 +17,6 @@
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
-
-enum class ExportFormat { Touchstone, Csv };
 
 /// Asks the running command to stop before its next file: the file in hand is
 /// finished, every later one is reported as not done, and the command's status
@@ -39,6 +40,30 @@ void RequestStop(int signalNumber) noexcept;
 [[nodiscard]] int RunCheck(CConsole& console, const std::vector<std::wstring>& files, bool json, bool strict);
 /// Prints the text form of one file, one line each.
 [[nodiscard]] int RunShow(CConsole& console, const std::wstring& file);
-/// Exports one file to stdout, or atomically to output when it is not empty.
-[[nodiscard]] int RunExport(CConsole& console, const std::wstring& file, ExportFormat format,
-                            const std::wstring& output, double referenceImpedance);
+
+/// What export writes and where. One file without output or outputDir goes
+/// to stdout; otherwise each file gets its output named after it (trace.s1p,
+/// trace.ts, trace.cti, trace.csv), in outputDir or beside it.
+struct ExportSettings {
+    ExportOptions options;   // the format set; sourceName and firmwareVersion are each file's own
+    std::wstring output;     // the one file's output
+    std::wstring outputDir;
+};
+
+/// Exports each file; files are written atomically, as one batch.
+[[nodiscard]] int RunExport(CConsole& console, const std::vector<std::wstring>& files, const ExportSettings& settings);
+
+/// What import reads and writes: a memory-trace file (.mt<traceNumber>) named
+/// after each file, in outputDir or beside it, or the one file's output (a
+/// memory-trace file, or a text file with its side file).
+struct ImportSettings {
+    ImportOptions options;
+    std::wstring header;     // a memory-trace or side file whose instrument header is written; empty: the default
+    std::uint32_t traceNumber = 1;
+    std::size_t points = 0;  // resampled onto this many equally spaced frequencies; 0: as read
+    std::wstring output;
+    std::wstring outputDir;
+};
+
+/// Imports each file as one batch, as the conversions save.
+[[nodiscard]] int RunImport(CConsole& console, const std::vector<std::wstring>& files, const ImportSettings& settings);

@@ -33,6 +33,12 @@ void CConsole::Data(std::wstring_view text)
     WriteBytes(stdout, WideToUtf8(text));
 }
 
+void CConsole::DataBytes(std::string_view bytes)
+{
+    WipeProgress();
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
 void CConsole::Note(std::wstring_view line)
 {
     if (m_bQuiet)
@@ -61,6 +67,20 @@ void CConsole::Error(std::wstring_view path, std::wstring_view message)
     line += L": ";
     line += message;
     WriteLine(stderr, line);
+}
+
+void CConsole::ErrorLine(std::wstring_view line)
+{
+    WipeProgress();
+    WriteLine(stderr, line);
+}
+
+void CConsole::NoteAbout(std::wstring_view path, std::wstring_view message)
+{
+    std::wstring line(path);
+    line += L": note: ";
+    line += message;
+    Note(line);
 }
 
 void CConsole::Progress(std::size_t index, std::size_t count, std::wstring_view path)

@@ -1,5 +1,9 @@
 // qelcorvane-convert: the conversion core on the command line.
 
+#include "core/derived_names.h"
+#include "core/exchange_format.h"
+#include "core/file_kind.h"
+#include "core/path_parts.h"
 #include "core/text_encoding.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/console.h"
@@ -11,8 +15,10 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,7 +34,11 @@ constexpr const char* kExamples = R"(Examples:
   qelcorvane-convert show trace.mt1            # the text form the window shows
   qelcorvane-convert check *.txt               # every line a save would refuse or change
   qelcorvane-convert export -f touchstone -o trace.s1p trace.mt1
+  qelcorvane-convert export -o trace.ts trace.mt1   # Touchstone 2.0, by the extension
   qelcorvane-convert export -f csv trace.mt1 > trace.csv
+  qelcorvane-convert export -f citi --output-dir out *.mt1
+  qelcorvane-convert import -n 2 --header trace.mt1 sim.s2p   # sim.mt2 with trace.mt1's header
+  qelcorvane-convert import --points 1601 -o sim.txt sim.csv  # text and sim.mtrhdr
 
 Exit status: 0 when every file succeeded, 1 when any file failed (one line
 "<file>: <message>" each on stderr; the other files are still done) or the
@@ -75,7 +85,16 @@ struct Arguments {
     bool strict = false;
     std::string format;
     std::string output;
+    std::string outputDir;
     std::string impedance = "50";
+    std::string unit = "Hz";
+    std::string dataFormat = "RI";
+    std::string columns = "standard";
+    std::string separator = "comma";
+    std::string header;
+    std::string parameter = "S11";
+    std::string package;
+    std::size_t points = 0;
 
     CLI::App* toText = nullptr;
     CLI::App* toTrace = nullptr;
@@ -83,6 +102,11 @@ struct Arguments {
     CLI::App* show = nullptr;
     CLI::App* check = nullptr;
     CLI::App* exportCommand = nullptr;
+    CLI::App* importCommand = nullptr;
+
+    // Settled after parsing, from the options above.
+    ExportSettings exportSettings;
+    ImportSettings importSettings;
 };
 
 void AddConversions(CLI::App& app, Arguments& arguments)
@@ -133,22 +157,66 @@ void AddReaders(CLI::App& app, Arguments& arguments)
         ->expected(1);
 }
 
+const std::vector<std::pair<std::string, FrequencyUnit>> kUnits{
+    {"Hz", FrequencyUnit::Hz}, {"kHz", FrequencyUnit::kHz}, {"MHz", FrequencyUnit::MHz}, {"GHz", FrequencyUnit::GHz}};
+const std::vector<std::pair<std::string, TouchstoneDataFormat>> kDataFormats{
+    {"RI", TouchstoneDataFormat::RI}, {"MA", TouchstoneDataFormat::MA}, {"DB", TouchstoneDataFormat::DB}};
+const std::vector<std::pair<std::string, CsvColumns>> kColumns{
+    {"standard", CsvColumns::Standard}, {"ri", CsvColumns::RealImaginary}, {"db-phase", CsvColumns::DbPhase},
+    {"mag-phase", CsvColumns::MagnitudePhase}, {"vswr", CsvColumns::Vswr}, {"impedance", CsvColumns::Impedance}};
+const std::vector<std::pair<std::string, CsvSeparator>> kSeparators{
+    {"comma", CsvSeparator::Comma}, {"semicolon", CsvSeparator::Semicolon}, {"tab", CsvSeparator::Tab}};
+
+/// The value that a name of the table stands for; the option's check has accepted the name.
+template <class Value>
+Value Named(const std::vector<std::pair<std::string, Value>>& table, const std::string& name)
+{
+    for (const auto& [text, value] : table)
+        if (text == name)
+            return value;
+    return table.front().second;
+}
+
+template <class Value>
+std::vector<std::string> Names(const std::vector<std::pair<std::string, Value>>& table)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : table)
+        names.push_back(entry.first);
+    return names;
+}
+
 void AddExport(CLI::App& app, Arguments& arguments)
 {
-    CLI::App* command = app.add_subcommand("export", "Export a trace as Touchstone or CSV");
+    CLI::App* command = app.add_subcommand("export", "Export traces as Touchstone, CITIfile or CSV");
     arguments.exportCommand = command;
     command->footer(
         "touchstone: Touchstone 1.1 one-port data (.s1p), \"frequency real imag\" per\n"
         "  point; only for traces with one value per frequency (factor 1).\n"
-        "csv: frequency_hz,value,real,imag,magnitude_db,phase_deg per response value;\n"
-        "  value is 1, or 2 for the second value at a frequency of a factor-2 trace.\n"
+        "touchstone2: the same as Touchstone 2.0 (.ts).\n"
+        "citi: CITIfile (.cti), package MEMORY, frequencies as a list in Hz, one\n"
+        "  DATA block per value at a frequency.\n"
+        "csv: frequency_hz,value,real,imag,magnitude_db,phase_deg per response value\n"
+        "  (value is 1, or 2 for the second value at a frequency of a factor-2 trace);\n"
+        "  --columns picks the layout of Frequency,S11_Real,S11_Imaginary instead.\n"
+        "Without --format the format follows the output's extension (.s1p .ts .cti .csv).\n"
+        "One file goes to stdout, or to --output; several files are each written\n"
+        "beside their input, or into --output-dir, named after it (trace.s1p).\n"
         "Numbers are written in their shortest exact form with \".\" as the point.\n"
-        "With --output the file is replaced whole or, when the export fails, not at all.");
-    command->add_option("-f,--format", arguments.format, "touchstone or csv")
-        ->required()
-        ->check(CLI::IsMember({"touchstone", "csv"}));
-    command->add_option("-o,--output", arguments.output, "The file to write; stdout without");
-    command->add_option("--impedance", arguments.impedance, "Touchstone reference impedance in ohms")
+        "Each file is replaced whole or, when its export fails, not at all.");
+    command->add_option("-f,--format", arguments.format, "The format; without it, the output's extension's")
+        ->check(CLI::IsMember({"touchstone", "touchstone2", "citi", "csv"}));
+    CLI::Option* output = command->add_option("-o,--output", arguments.output, "The file to write (one input only)");
+    command->add_option("--output-dir", arguments.outputDir, "The folder for outputs named after their inputs")
+        ->check(CLI::ExistingDirectory)
+        ->excludes(output);
+    command->add_option("--unit", arguments.unit, "The frequency unit (Touchstone, CSV)")
+        ->check(CLI::IsMember(Names(kUnits)))
+        ->capture_default_str();
+    command->add_option("--data-format", arguments.dataFormat, "Touchstone pairs: real/imaginary, magnitude/angle, dB/angle")
+        ->check(CLI::IsMember(Names(kDataFormats)))
+        ->capture_default_str();
+    command->add_option("--impedance", arguments.impedance, "Reference impedance in ohms (Touchstone, CSV impedance)")
         ->check(CLI::Validator(
             [](std::string& text) {
                 double value;
@@ -156,9 +224,154 @@ void AddExport(CLI::App& app, Arguments& arguments)
             },
             "OHMS"))
         ->capture_default_str();
-    command->add_option("file", arguments.files, "A memory-trace or text file")
-        ->required()
-        ->expected(1);
+    command->add_option("--columns", arguments.columns, "The CSV layout")
+        ->check(CLI::IsMember(Names(kColumns)))
+        ->capture_default_str();
+    command->add_option("--separator", arguments.separator, "The CSV separator")
+        ->check(CLI::IsMember(Names(kSeparators)))
+        ->capture_default_str();
+    command->add_option("files", arguments.files, "Memory-trace or text files")->required();
+}
+
+/// A memory-trace file or a header side file, by the extension.
+std::string HeaderFileError(const std::string& text)
+{
+    const std::wstring path = PathBytesToWide(text);
+    std::wstring_view name = FileNamePart(path);
+    const bool sideFile = name.size() > 7 && LowerAsciiLetters(std::wstring(name.substr(name.size() - 7))) == L".mtrhdr";
+    if (sideFile || FileKindOf(path) == FileKind::MemTrace)
+        return {};
+    return "not a memory-trace file (.mt1 to .mt8) nor a side file (.mtrhdr): " + text;
+}
+
+/// S and the row and column ports: S11, S21, S1012 (any case).
+std::string ParameterError(const std::string& text)
+{
+    const bool digits = text.size() >= 3 && text.find_first_not_of("0123456789", 1) == std::string::npos;
+    if ((text.front() == 'S' || text.front() == 's') && digits)
+        return {};
+    return "not an S parameter such as S11 or S21: " + text;
+}
+
+void AddImport(CLI::App& app, Arguments& arguments)
+{
+    CLI::App* command = app.add_subcommand("import", "Touchstone, CITIfile or CSV files to memory-trace files");
+    arguments.importCommand = command;
+    command->footer(
+        "Reads Touchstone 1 and 2.0 (.s1p to .sNp, .ts), CITIfile (.cti, .citi) and CSV\n"
+        "(.csv; \",\" \";\" or tab) and writes each as trace.mt1 (or .mt2 to .mt8 with\n"
+        "--trace-number) beside it or into --output-dir; --output names the one file's\n"
+        "output, a memory-trace file or, ending in .txt, the text form with its side\n"
+        "file. A one-port at another reference impedance is renormalised to 50 ohms,\n"
+        "with a note. A memory-trace file holds at most 2001 points: --points resamples.\n"
+        "The instrument header is --header's, or the default one.");
+    command->add_option("--header", arguments.header, "A memory-trace or side file (.mtrhdr) whose header to write")
+        ->check(CLI::Validator(HeaderFileError, "FILE"));
+    command->add_option("-n,--trace-number", arguments.traceNumber, "The digit of the written extension")
+        ->check(CLI::Range(1, 8))
+        ->capture_default_str();
+    command->add_option("--param", arguments.parameter, "The S parameter of a multi-port file")
+        ->check(CLI::Validator(ParameterError, "Sij"))
+        ->capture_default_str();
+    command->add_option("--package", arguments.package, "The CITIfile package by NAME; the first without");
+    // Not a CLI::Range: its help would make the completion offer 2000 numbers.
+    command->add_option("--points", arguments.points, "Resample onto N (2 to 2001) equally spaced frequencies")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                std::size_t points = 0;
+                const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), points);
+                return error == std::errc{} && end == text.data() + text.size() && points >= 2 && points <= 2001
+                           ? std::string()
+                           : "not a number of points from 2 to 2001: " + text;
+            },
+            "N"));
+    CLI::Option* output = command->add_option("-o,--output", arguments.output, "The file to write (one input only)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return FileKindOf(PathBytesToWide(text)) == FileKind::Refused
+                           ? "not a memory-trace file (.mt1 to .mt8) nor a text file (.txt): " + text
+                           : std::string();
+            },
+            "FILE"));
+    command->add_option("--output-dir", arguments.outputDir, "The folder for outputs named after their inputs")
+        ->check(CLI::ExistingDirectory)
+        ->excludes(output);
+    command->add_option("files", arguments.files, "Touchstone, CITIfile or CSV files")->required();
+}
+
+/// The option names given on the command line among these.
+std::string GivenAmong(const CLI::App& command, std::initializer_list<const char*> names)
+{
+    std::string given;
+    for (const char* name : names)
+        if (command.count(name) != 0)
+            given += (given.empty() ? "" : ", ") + std::string(name);
+    return given;
+}
+
+/// The export's settings; CLI::ValidationError when the options do not fit
+/// together or with the format.
+ExportSettings ExportSettingsOf(const Arguments& arguments)
+{
+    const CLI::App& command = *arguments.exportCommand;
+    if (!arguments.output.empty() && arguments.files.size() > 1)
+        throw CLI::ValidationError("--output", "names the output of one file; give several files --output-dir");
+    ExportSettings settings;
+    if (!arguments.format.empty()) {
+        settings.options.format = *ExchangeFormatNamed(arguments.format);
+    } else if (const auto byName = ExportFormatForPath(std::filesystem::path(arguments.output));
+               !arguments.output.empty() && byName) {
+        settings.options.format = *byName;
+    } else {
+        throw CLI::ValidationError("--format", arguments.output.empty()
+                                                   ? "missing: give --format, or --output ending in .s1p, .ts, .cti or .csv"
+                                                   : "missing, and " + arguments.output +
+                                                         " does not end in .s1p, .ts, .cti or .csv");
+    }
+    const ExchangeFormat format = settings.options.format;
+    const bool touchstone = format == ExchangeFormat::Touchstone1 || format == ExchangeFormat::Touchstone2;
+    const bool csv = format == ExchangeFormat::Csv;
+    std::string misplaced;
+    if (!touchstone)
+        misplaced = GivenAmong(command, {"--data-format"});
+    if (!csv) {
+        const std::string csvOnly = GivenAmong(command, {"--columns", "--separator"});
+        misplaced += (misplaced.empty() || csvOnly.empty() ? "" : ", ") + csvOnly;
+    }
+    if (format == ExchangeFormat::Citi) {
+        const std::string notCiti = GivenAmong(command, {"--unit", "--impedance"});
+        misplaced += (misplaced.empty() || notCiti.empty() ? "" : ", ") + notCiti;
+    }
+    if (!misplaced.empty())
+        throw CLI::ValidationError(misplaced, "does not apply to " + std::string(ExchangeFormatName(format)));
+
+    settings.options.unit = Named(kUnits, arguments.unit);
+    settings.options.dataFormat = Named(kDataFormats, arguments.dataFormat);
+    settings.options.columns = Named(kColumns, arguments.columns);
+    settings.options.separator = Named(kSeparators, arguments.separator);
+    // The option's check has accepted the text already.
+    static_cast<void>(ReadImpedance(arguments.impedance, settings.options.referenceImpedance));
+    settings.output = PathBytesToWide(arguments.output);
+    settings.outputDir = PathBytesToWide(arguments.outputDir);
+    return settings;
+}
+
+/// The import's settings; CLI::ValidationError when the options do not fit together.
+ImportSettings ImportSettingsOf(const Arguments& arguments)
+{
+    if (!arguments.output.empty() && arguments.files.size() > 1)
+        throw CLI::ValidationError("--output", "names the output of one file; give several files --output-dir");
+    if (arguments.importCommand->count("--trace-number") != 0 && !arguments.output.empty())
+        throw CLI::ValidationError("--trace-number", "names outputs after their inputs; --output names the file");
+    ImportSettings settings;
+    settings.options.parameter = arguments.parameter;
+    settings.options.package = arguments.package;
+    settings.header = PathBytesToWide(arguments.header);
+    settings.traceNumber = arguments.traceNumber;
+    settings.points = arguments.points;
+    settings.output = PathBytesToWide(arguments.output);
+    settings.outputDir = PathBytesToWide(arguments.outputDir);
+    return settings;
 }
 
 /// Runs the chosen subcommand; its exit status.
@@ -175,14 +388,10 @@ int RunChosen(CConsole& console, const Arguments& arguments)
         return RunShow(console, paths.front());
     if (*arguments.check)
         return RunCheck(console, paths, arguments.json, arguments.strict);
-    if (*arguments.exportCommand) {
-        double referenceImpedance = 50.0;
-        // The option's check has accepted the text already.
-        static_cast<void>(ReadImpedance(arguments.impedance, referenceImpedance));
-        return RunExport(console, paths.front(),
-                         arguments.format == "csv" ? ExportFormat::Csv : ExportFormat::Touchstone,
-                         PathBytesToWide(arguments.output), referenceImpedance);
-    }
+    if (*arguments.exportCommand)
+        return RunExport(console, paths, arguments.exportSettings);
+    if (*arguments.importCommand)
+        return RunImport(console, paths, arguments.importSettings);
     return kExitSuccess;
 }
 
@@ -195,9 +404,9 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
 
     CLI::App app{"Converts the memory-trace files (.mt1 to .mt8) of a vector network analyser\n"
-                 "to text and back, shows their text form and trace information, and exports\n"
-                 "them as Touchstone or CSV. A text file always travels with its header side\n"
-                 "file (.mtrhdr).",
+                 "to text and back, shows their text form and trace information, exports them\n"
+                 "as Touchstone, CITIfile or CSV and imports those formats. A text file always\n"
+                 "travels with its header side file (.mtrhdr).",
                  kProgramName};
     app.set_version_flag("--version", std::string(kProgramName) + " " + QELCORVANE_VERSION);
     app.require_subcommand(1);
@@ -212,11 +421,16 @@ int main(int argc, char** argv)
     AddConversions(app, arguments);
     AddReaders(app, arguments);
     AddExport(app, arguments);
+    AddImport(app, arguments);
     // Set last, so that the subcommands' help does not repeat it.
     app.footer(kExamples);
 
     try {
         app.parse(argc, argv);
+        if (*arguments.exportCommand)
+            arguments.exportSettings = ExportSettingsOf(arguments);
+        if (*arguments.importCommand)
+            arguments.importSettings = ImportSettingsOf(arguments);
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
     }

@@ -6,6 +6,7 @@
 #include "tests/support/failing_calls.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/mem_trace_file.h"
+#include "tests/support/program_output.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -271,6 +275,32 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"export", "-f", "xml", "three.mt1"},
                       std::vector<std::string>{"export", "-f", "touchstone", "--impedance", "-50", "three.mt1"},
                       std::vector<std::string>{"export", "-f", "touchstone", "--impedance", "50ohm", "three.mt1"}));
+
+// The exchange formats' options: a format from neither --format nor the
+// output's name, outputs that do not fit the files, options of another format.
+INSTANTIATE_TEST_SUITE_P(
+    Exchange, UsageTest,
+    ::testing::Values(std::vector<std::string>{"export", "-o", "three.dat", "three.mt1"},
+                      std::vector<std::string>{"export", "three.mt1", "pair.mt3"},
+                      std::vector<std::string>{"export", "-o", "both.csv", "three.mt1", "pair.mt3"},
+                      std::vector<std::string>{"export", "-o", "three.csv", "--output-dir", ".", "three.mt1"},
+                      std::vector<std::string>{"export", "-f", "csv", "--output-dir", "nowhere", "three.mt1"},
+                      std::vector<std::string>{"export", "-f", "csv", "--data-format", "MA", "three.mt1"},
+                      std::vector<std::string>{"export", "-o", "three.s1p", "--separator", "tab", "three.mt1"},
+                      std::vector<std::string>{"export", "-f", "citi", "--unit", "GHz", "three.mt1"},
+                      std::vector<std::string>{"export", "-f", "touchstone", "--unit", "THz", "three.mt1"},
+                      std::vector<std::string>{"export", "-f", "csv", "--columns", "smith", "three.mt1"},
+                      std::vector<std::string>{"export", "-f", "csv", "--separator", "pipe", "three.mt1"},
+                      std::vector<std::string>{"import"},
+                      std::vector<std::string>{"import", "-o", "sim.s1p", "sim.csv"},
+                      std::vector<std::string>{"import", "-o", "a.mt1", "sim.csv", "other.csv"},
+                      std::vector<std::string>{"import", "-n", "2", "-o", "a.mt1", "sim.csv"},
+                      std::vector<std::string>{"import", "--points", "2002", "sim.csv"},
+                      std::vector<std::string>{"import", "--points", "1", "sim.csv"},
+                      std::vector<std::string>{"import", "--param", "Z11", "sim.csv"},
+                      std::vector<std::string>{"import", "--param", "S1", "sim.csv"},
+                      std::vector<std::string>{"import", "--header", "three.txt", "sim.csv"},
+                      std::vector<std::string>{"import", "-n", "9", "sim.csv"}));
 
 TEST_F(ConvertTest, HelpShowsExamples)
 {
@@ -579,6 +609,325 @@ TEST_F(CheckTest, AReadThatFailsIsTheFilesErrorLine)
     EXPECT_EQ(status, kExitFailure);
     EXPECT_EQ(err.substr(0, path.size() + 2), path + ": ");
     EXPECT_EQ(err.find("three.mt1"), std::string::npos);
+}
+
+// ------------------------------------------------------------ export formats
+
+TEST_F(ConvertTest, ExportFormatComesFromTheOptionOrTheOutputsName)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* output;
+        std::string content;  // what the written file holds
+    };
+    const Case cases[] = {
+        {{"export", "-o", "three.s1p", "three.mt1"}, "three.s1p", kThreeTouchstone},
+        {{"export", "-o", "Three.TS", "three.mt1"}, "Three.TS", "[Version] 2.0\n"},
+        {{"export", "-o", "three.cti", "three.mt1"}, "three.cti", "CITIFILE A.01.00\n"},
+        {{"export", "-o", "three.citi", "three.mt1"}, "three.citi", "CITIFILE A.01.00\n"},
+        {{"export", "-o", "pair.csv", "pair.mt3"}, "pair.csv", kPairCsv},
+        // --format wins over the name, as it always did.
+        {{"export", "-f", "csv", "-o", "pair.s1p", "pair.mt3"}, "pair.s1p", kPairCsv},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const Result result = Run(c.arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        const std::string written = Read(c.output);
+        EXPECT_NE(written.find(c.content), std::string::npos) << written;
+    }
+}
+
+TEST_F(ConvertTest, ExportOptionsReachTheFile)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;  // a line the output holds
+    };
+    const Case cases[] = {
+        {{"export", "-f", "touchstone", "--unit", "GHz", "--data-format", "MA", "three.mt1"}, "# GHz S MA R 50\n"},
+        {{"export", "-f", "touchstone2", "--data-format", "DB", "--impedance", "75", "three.mt1"}, "# Hz S DB R 75\n"},
+        {{"export", "-f", "touchstone", "--unit", "kHz", "three.mt1"}, "\n1500000 0.1 -1\n"},
+        {{"export", "-f", "csv", "--columns", "ri", "--separator", "semicolon", "three.mt1"},
+         "Frequency;S11_Real;S11_Imaginary\n1e+09;0.5;-0.25\n"},
+        {{"export", "-f", "csv", "--columns", "ri", "--separator", "tab", "--unit", "GHz", "three.mt1"},
+         "\n1.5\t0.1\t-1\n"},
+        {{"export", "-f", "citi", "pair.mt3"}, "DATA S[1,1] RI\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const Result result = Run(c.arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(c.line), std::string::npos) << result.out;
+    }
+}
+
+TEST_F(ConvertTest, ExportBatchWritesEachFileNamedAfterItsInput)
+{
+    test::WriteFile(m_folder.File("Second.MT2"), m_three.Serialize());
+    std::filesystem::create_directory(m_folder.File("out"));
+
+    // Beside the inputs: a failed file does not stop the others.
+    Result beside = Run({"export", "-f", "touchstone", "three.mt1", "pair.mt3", "bad.mt1", "Second.MT2"});
+    EXPECT_EQ(beside.status, 1);
+    EXPECT_EQ(beside.out, "three.mt1 -> three.s1p\nSecond.MT2 -> second.s1p\n");
+    EXPECT_EQ(beside.err, "pair.mt3: Touchstone one-port data needs one value per frequency, this trace has 2 "
+                          "(DataVersStimFactor = 2); use --format csv\n"
+                          "bad.mt1: Error while reading versionIndependentQelHdr !\n");
+    EXPECT_EQ(Read("three.s1p"), kThreeTouchstone);
+    EXPECT_FALSE(Exists("pair.s1p"));
+
+    // Into a folder, with the extension of the format.
+    Result into = Run({"export", "-f", "csv", "--output-dir", "out/", "pair.mt3", "short.txt"});
+    EXPECT_EQ(into.status, 0) << into.err;
+    EXPECT_EQ(into.out, "pair.mt3 -> out/pair.csv\nshort.txt -> out/short.csv\n");
+    EXPECT_EQ(Read("out/pair.csv"), kPairCsv);
+    EXPECT_TRUE(Exists("out/short.csv"));
+
+    // Two inputs of one name: the second would write over the first's output.
+    test::WriteFile(m_folder.File("three.mt2"), m_three.Serialize());
+    const Result clash = Run({"-q", "export", "-f", "citi", "--output-dir", "out", "three.mt1", "three.mt2"});
+    EXPECT_EQ(clash.status, 1);
+    EXPECT_EQ(clash.err, "three.mt2: the output out/three.cti is written from three.mt1 in this batch already; "
+                         "convert it on its own\n");
+
+    // An output that is an input is refused.
+    std::filesystem::create_symlink("three.mt1", m_folder.File("three.csv"));
+    Result overInput = Run({"export", "-f", "csv", "three.mt1", "pair.mt3"});
+    EXPECT_EQ(overInput.status, 1);
+    EXPECT_EQ(overInput.err, "three.mt1: the output three.csv is an input file; choose another name\n");
+    EXPECT_EQ(Read("three.mt1"), Text(m_three.Serialize()));
+}
+
+// ------------------------------------------------------------ import
+
+// The same three points in each format the importer reads; their values are
+// exact in a float, so the memory-trace file holds them as written.
+const std::vector<double> kSimStimulus{1e9, 1.5e9, 2e9};
+const std::vector<complexFloat> kSimResponse{{0.5f, -0.25f}, {0.125f, 0.75f}, {-1.0f, 0.0f}};
+
+const std::pair<const char*, const char*> kSimFiles[] = {
+    {"sim.s1p", "! a simulator's one-port\n# MHz S RI R 50\n1000 0.5 -0.25\n1500 0.125 0.75 ! a comment\n2000 -1 0\n"},
+    {"sim.s2p", "# GHz S RI R 50\n"
+                "1 0.5 -0.25 9 9 8 8 7 7\n1.5 0.125 0.75 9 9 8 8 7 7\n2 -1 0 9 9 8 8 7 7\n"},
+    {"sim.ts", "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 3\n[Network Data]\n"
+               "1e9 0.5 -0.25\n1.5e9 0.125 0.75\n2e9 -1 0\n[End]\n"},
+    {"sim.cti", "CITIFILE A.01.00\nNAME MEMORY\nVAR FREQ MAG 3\nDATA S[1,1] RI\n"
+                "VAR_LIST_BEGIN\n1e9\n1.5e9\n2e9\nVAR_LIST_END\nBEGIN\n0.5,-0.25\n0.125,0.75\n-1,0\nEND\n"},
+    {"sim.csv", "Frequency;S11_Real;S11_Imaginary\n1e9;0.5;-0.25\n1.5e9;0.125;0.75\n2e9;-1;0\n"},
+};
+
+TEST_F(ConvertTest, ImportReadsEachFormatIntoAMemoryTraceFile)
+{
+    const std::string expected = Text(test::MemTraceFile::Consistent(kSimStimulus, kSimResponse).Serialize());
+    for (const auto& [name, content] : kSimFiles) {
+        SCOPED_TRACE(name);
+        test::WriteFile(m_folder.File(name), Bytes(content, content + std::strlen(content)));
+        const std::string stem = std::string(name).substr(0, std::string(name).find('.'));
+        const std::string output = std::string(name).replace(3, 1, "_") + ".mt1";
+
+        const Result result = Run({"import", "-o", output, name});
+
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, std::string(name) + " -> " + output + "\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(Read(output), expected);
+    }
+    // Beside the inputs, by default; -n picks the digit. Two inputs of one
+    // name would write one output: the second fails on its own.
+    const Result batch = Run({"-q", "import", "-n", "4", "sim.s1p", "sim.cti"});
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(batch.err, "sim.cti: the output sim.mt4 is written from sim.s1p in this batch already; "
+                         "convert it on its own\n");
+    EXPECT_EQ(Read("sim.mt4"), expected);
+}
+
+TEST_F(ConvertTest, ImportWritesTheTextFormAndTheHeaderItIsGiven)
+{
+    const char* content = std::get<1>(kSimFiles[0]);
+    test::WriteFile(m_folder.File("sim.s1p"), Bytes(content, content + std::strlen(content)));
+
+    // The text form and its side file, the header from a memory-trace file.
+    const Result text = Run({"import", "--header", "pair.mt3", "-o", "Sim.txt", "sim.s1p"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "sim.s1p -> Sim.txt, sim.mtrhdr\n");
+    EXPECT_EQ(Read("sim.mtrhdr"), Text(test::HeaderBytes()));
+    EXPECT_EQ(Run({"show", "Sim.txt"}).out, "# DataVersStimFactor = 1\n"
+                                             "# frequency;      real-part;      imag_part\n"
+                                             "1.000000000e+009; +5.000000e-001; -2.500000e-001\n"
+                                             "1.500000000e+009; +1.250000e-001; +7.500000e-001\n"
+                                             "2.000000000e+009; -1.000000e+000; +0.000000e+000\n");
+
+    // A side file's bytes, as they are.
+    const Bytes header = HeaderWithFirmware("6.02", 1000);
+    test::WriteFile(m_folder.File("bench.mtrhdr"), header);
+    const Result withSideFile = Run({"import", "--header", "bench.mtrhdr", "--output-dir", ".", "sim.s1p"});
+    EXPECT_EQ(withSideFile.status, 0) << withSideFile.err;
+    EXPECT_EQ(Read("sim.mt1").substr(0, 1000), Text(header));
+    EXPECT_EQ(Run({"info", "sim.mt1"}).out.find("Firmware Version:           6.02\n") != std::string::npos, true);
+
+    // A header that is not one fails the command before any file is written.
+    test::WriteFile(m_folder.File("cut.mtrhdr"), Bytes(header.begin(), header.begin() + 950));
+    std::filesystem::remove(m_folder.File("sim.mt1"));
+    const Result cut = Run({"import", "--header", "cut.mtrhdr", "sim.s1p"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_TRUE(cut.err.starts_with("cut.mtrhdr: ")) << cut.err;
+    EXPECT_FALSE(Exists("sim.mt1"));
+    const Result missing = Run({"import", "--header", "none.mt1", "sim.s1p"});
+    EXPECT_EQ(missing.err, "none.mt1: File open failed: none.mt1 !\n");
+}
+
+TEST_F(ConvertTest, ImportRefusesMoreThan2001PointsUnlessResampled)
+{
+    std::string many = "# Hz S RI R 50\n";
+    for (int i = 0; i < 3001; ++i)
+        many += std::to_string(1000000 + i * 1000) + " " + std::to_string(i % 7) + " 0.5\n";
+    test::WriteFile(m_folder.File("many.s1p"), Bytes(many.begin(), many.end()));
+
+    const Result refused = Run({"import", "many.s1p"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.starts_with("many.s1p: ")) << refused.err;
+    EXPECT_NE(refused.err.find("3001"), std::string::npos) << refused.err;
+    EXPECT_FALSE(Exists("many.mt1"));
+
+    const Result resampled = Run({"import", "--points", "2001", "many.s1p"});
+    EXPECT_EQ(resampled.status, 0) << resampled.err;
+    const std::string info = Run({"info", "many.mt1"}).out;
+    EXPECT_NE(info.find("Number of stimulus values:  2001\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Stimulus:                   1.000000000e+006 .. 4.000000000e+006\n"), std::string::npos)
+        << info;
+}
+
+TEST_F(ConvertTest, ImportNotesAndErrorsNameTheFile)
+{
+    const auto write = [&](const char* name, const std::string& content) {
+        test::WriteFile(m_folder.File(name), Bytes(content.begin(), content.end()));
+    };
+    write("z75.s1p", "# Hz S RI R 75\n1e9 0.2 0\n2e9 0 0\n");
+    write("broken.s1p", "# Hz S RI R 50\n1e9 0.2 0\n2e9 0.2 x\n");
+    std::filesystem::create_directory(m_folder.File("sub"));
+    write("sub/down.s1p", "# Hz S RI R 50\n2e9 0.2 0\n1e9 0.2 0\n");
+    write("y.s1p", "# Hz Y RI R 50\n1e9 0.2 0\n");
+
+    const Result result = Run({"import", "broken.s1p", "z75.s1p", "sub/down.s1p", "y.s1p", "none.s1p"});
+
+    EXPECT_EQ(result.status, 1);
+    // The renormalised one is written, with a note; the others fail, each on
+    // its own line, the reader's errors at their line.
+    EXPECT_TRUE(Exists("z75.mt1"));
+    EXPECT_TRUE(result.out.starts_with("z75.s1p: note: ")) << result.out;
+    EXPECT_TRUE(result.out.ends_with("\nz75.s1p -> z75.mt1\n")) << result.out;
+    EXPECT_NE(result.err.find("broken.s1p:3: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\nsub/down.s1p:3: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\ny.s1p:"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\nnone.s1p"), std::string::npos) << result.err;
+    for (const char* name : {"broken.mt1", "sub/down.mt1", "y.mt1", "none.mt1"})
+        EXPECT_FALSE(Exists(name)) << name;
+
+    const Result quiet = Run({"-q", "import", "z75.s1p"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "");
+}
+
+// ------------------------------------------------------------ an independent reader
+
+// Reads each file named on its command line with scikit-rf and prints one line
+// "<file> <z0> <f> <re> <im> <f> <re> <im> ...", or "<file> unread" where this
+// scikit-rf has no reader for the format. Its own start-up talk is hidden.
+constexpr const char* kSkrfReader = R"(
+import contextlib, io, sys
+with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(io.StringIO()):
+    import skrf
+for path in sys.argv[1:]:
+    if path.endswith('.cti'):
+        try:
+            from skrf.io.citi import Citi
+        except ImportError:
+            print(path, 'unread')
+            continue
+        network = Citi(path).networks[0]
+    else:
+        network = skrf.Network(path)
+    values = ' '.join(f'{f!r} {s.real!r} {s.imag!r}' for f, s in zip(network.f, network.s[:, 0, 0]))
+    print(path, repr(float(network.z0[0, 0].real)), values)
+)";
+
+/// A python3 that imports scikit-rf, or empty: the system's first, where
+/// Debian's package puts it, then the one on PATH.
+std::string PythonWithSkrf()
+{
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        try {
+            test::ProgramOutput({python, "-c", "import contextlib, io\n"
+                                               "with contextlib.redirect_stdout(io.StringIO()):\n"
+                                               "    import skrf"});
+            return python;
+        } catch (const std::runtime_error&) {
+        }
+    }
+    return {};
+}
+
+TEST_F(ConvertTest, ScikitRfReadsTheExportedFiles)
+{
+    const std::string python = PythonWithSkrf();
+    if (python.empty())
+        GTEST_SKIP() << "no python3 with scikit-rf (python3-scikit-rf)";
+
+    const std::vector<double> stimulus{1e6, 2.5e8, 1.23456789e9, 3e9, 6e9};
+    const std::vector<complexFloat> response{
+        {0.5f, -0.25f}, {-0.123456f, 0.987654f}, {1e-5f, -2e-6f}, {-0.75f, -0.0625f}, {0.0f, 1.0f}};
+    test::WriteFile(m_folder.File("dut.mt1"), test::MemTraceFile::Consistent(stimulus, response).Serialize());
+    struct Case {
+        const char* output;
+        std::vector<std::string> options;
+        double z0;
+    };
+    const Case cases[] = {
+        {"ri.s1p", {}, 50},
+        {"ma.s1p", {"--unit", "GHz", "--data-format", "MA", "--impedance", "75"}, 75},
+        {"db.s1p", {"--unit", "MHz", "--data-format", "DB"}, 50},
+        {"khz.s1p", {"--unit", "kHz"}, 50},
+        {"v2.ts", {}, 50},
+        {"v2db.ts", {"--unit", "GHz", "--data-format", "DB"}, 50},
+        {"memory.cti", {}, 50},
+    };
+    std::vector<std::string> reader{python, "-c", kSkrfReader};
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"export", "-o", c.output};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back("dut.mt1");
+        const Result result = Run(arguments);
+        ASSERT_EQ(result.status, 0) << c.output << ": " << result.err;
+        reader.push_back(m_folder.File(c.output));
+    }
+
+    std::istringstream lines(test::ProgramOutput(reader));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        std::istringstream words(line);
+        std::string path, z0;
+        words >> path >> z0;
+        EXPECT_EQ(path, m_folder.File(c.output));
+        if (z0 == "unread")
+            continue;
+        EXPECT_EQ(std::stod(z0), c.z0);
+        for (std::size_t i = 0; i < stimulus.size(); ++i) {
+            SCOPED_TRACE(i);
+            double f = 0, re = 0, im = 0;
+            ASSERT_TRUE(words >> f >> re >> im);
+            EXPECT_NEAR(f, stimulus[i], stimulus[i] * 1e-12);
+            // The parts are floats, written in their shortest form; magnitude
+            // and angle, and dB, pass through logarithms and angles.
+            EXPECT_NEAR(re, response[i].re, 1e-7);
+            EXPECT_NEAR(im, response[i].im, 1e-7);
+        }
+        std::string more;
+        EXPECT_FALSE(words >> more) << more;
+    }
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+// Import and export of many files in one process, as qelcorvane-convert does
+// them (its commands, run in this process, quiet): Touchstone files of 2001
+// points to memory-trace files, and memory-trace files to Touchstone, written
+// on the normal file system as one batch each, its final sync included. Times
+// are reported, not judged: scripts/bench.sh times bench/import_export_skrf.py
+// on the same files in the same run and writes both into docs/performance.md.
+//
+// Names read "<job>/<files>x<points>.disk".
+//
+// Environment: QELCORVANE_BENCH_DIR (default: a new folder in /tmp), whose
+// folder "exchange" keeps the inputs for the script: traces/ (memory-trace
+// files) and touchstone/ (their Touchstone exports); QELCORVANE_BENCH_FILES,
+// how many files (default 1000).
+
+#include "bench/bench_case.h"
+
+#include "core/text_encoding.h"
+#include "tests/support/temp_dir.h"
+#include "tools/convert/commands.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kPoints = 2001;
+
+/// The files of a folder with the extension, sorted, as wide paths.
+std::vector<std::wstring> FilesIn(const fs::path& folder, const std::string& extension)
+{
+    std::vector<std::wstring> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == extension)
+            files.push_back(PathBytesToWide(entry.path().string()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+/// An empty folder for a job's outputs, its old files gone from the disk.
+void EmptyFolder(const fs::path& folder)
+{
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ::sync();
+}
+
+/// Copies of the largest trace as traces/traceNNNN.mt1 and their Touchstone
+/// exports as touchstone/traceNNNN.s1p.
+void MakeInputs(const fs::path& folder, int count)
+{
+    const fs::path traces = folder / "traces", touchstone = folder / "touchstone";
+    fs::remove_all(folder);
+    fs::create_directories(traces);
+    fs::create_directories(touchstone);
+    const fs::path scratch = folder / "largest";
+    fs::create_directories(scratch);
+    const BenchCase largest = MakeBenchCase(kPoints, 1, scratch.string());
+    for (int i = 1; i <= count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "trace%04d.mt1", i);
+        fs::copy_file(largest.memTracePath, traces / name);
+    }
+    fs::remove_all(scratch);
+    CConsole console(true);
+    ExportSettings settings;
+    settings.outputDir = PathBytesToWide(touchstone.string());
+    if (RunExport(console, FilesIn(traces, ".mt1"), settings) != kExitSuccess)
+        throw std::runtime_error("the Touchstone inputs could not be written");
+}
+
+void RegisterJob(const std::string& job, int count, const fs::path& inputs, const std::string& extension,
+                 const fs::path& outputs, int (*run)(const std::vector<std::wstring>&, const std::wstring&))
+{
+    const std::string name = job + "/" + std::to_string(count) + "x" + std::to_string(kPoints) + ".disk";
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        const std::vector<std::wstring> files = FilesIn(inputs, extension);
+        const std::wstring outputDir = PathBytesToWide(outputs.string());
+        for (auto _ : state) {
+            state.PauseTiming();
+            EmptyFolder(outputs);
+            state.ResumeTiming();
+            if (run(files, outputDir) != kExitSuccess)
+                state.SkipWithError((job + " failed").c_str());
+        }
+        state.counters["files"] = static_cast<double>(files.size());
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+
+int ImportFiles(const std::vector<std::wstring>& files, const std::wstring& outputDir)
+{
+    CConsole console(true);
+    ImportSettings settings;
+    settings.outputDir = outputDir;
+    return RunImport(console, files, settings);
+}
+
+int ExportFiles(const std::vector<std::wstring>& files, const std::wstring& outputDir)
+{
+    CConsole console(true);
+    ExportSettings settings;
+    settings.outputDir = outputDir;
+    return RunExport(console, files, settings);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    std::optional<test::TempDir> ownFolder;
+    fs::path folder;
+    if (const char* chosen = std::getenv("QELCORVANE_BENCH_DIR"); chosen != nullptr && *chosen != '\0')
+        folder = fs::absolute(chosen);
+    else
+        folder = ownFolder.emplace(test::TempDir::Place::Disk).path();
+    folder /= "exchange";
+    const char* files = std::getenv("QELCORVANE_BENCH_FILES");
+    const int count = files != nullptr && std::atoi(files) > 0 ? std::atoi(files) : 1000;
+    benchmark::AddCustomContext("exchange_folder", folder.string());
+
+    MakeInputs(folder, count);
+    RegisterJob("ImportTouchstone", count, folder / "touchstone", ".s1p", folder / "imported", ImportFiles);
+    RegisterJob("ExportTouchstone", count, folder / "traces", ".mt1", folder / "exported", ExportFiles);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The inputs stay for the script; the outputs go.
+    fs::remove_all(folder / "imported");
+    fs::remove_all(folder / "exported");
+    return 0;
+}

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""The import and export jobs of qelcorvane-convert, done the short way with numpy and scikit-rf.
+
+    python3 bench/import_export_skrf.py TOUCHSTONE_DIR TRACES_DIR OUT_DIR
+
+import: every TOUCHSTONE_DIR/*.s1p read by scikit-rf and written as a memory-trace file
+        (OUT_DIR/import/NAME.mt1) with the instrument header of the first trace in TRACES_DIR;
+export: every TRACES_DIR/*.mt1 read with numpy and written by scikit-rf as Touchstone
+        (OUT_DIR/export/NAME.s1p).
+Each job ends with a sync, as the command line's batch does. Prints one line per job,
+"<job> files=<n> seconds=<time>", timed from the first file read to the sync; Python's
+start-up and the import of scikit-rf are not counted.
+"""
+import contextlib
+import io
+import os
+import struct
+import sys
+import time
+from pathlib import Path
+
+import numpy as np
+
+with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(io.StringIO()):
+    import skrf  # says that it has no matplotlib
+
+HEADER_SIZE_OFFSET = 891   # uHdrSize: the header's length minus 891
+TRACE_HEADER = struct.Struct("<6H")  # stimulus and response counts, two reserved, the element sizes
+
+
+def header_bytes(trace):
+    data = trace.read_bytes()
+    (size,) = struct.unpack_from("<I", data, HEADER_SIZE_OFFSET)
+    return data[: size + HEADER_SIZE_OFFSET]
+
+
+def import_job(touchstone_dir, header, out_dir):
+    files = sorted(touchstone_dir.glob("*.s1p"))
+    for path in files:
+        network = skrf.Network(str(path))
+        s11 = network.s[:, 0, 0].astype(np.complex64)
+        count = len(network.f)
+        with open(out_dir / (path.stem + ".mt1"), "wb") as out:
+            out.write(header)
+            out.write(TRACE_HEADER.pack(count, count, 0, 0, 8, 8))
+            out.write(s11.tobytes())
+            out.write(network.f.astype("<f8").tobytes())
+    os.sync()
+    return len(files)
+
+
+def export_job(traces_dir, out_dir):
+    files = sorted(traces_dir.glob("*.mt1"))
+    for path in files:
+        data = path.read_bytes()
+        (size,) = struct.unpack_from("<I", data, HEADER_SIZE_OFFSET)
+        offset = size + HEADER_SIZE_OFFSET
+        stimulus_count, response_count, _, _, _, _ = TRACE_HEADER.unpack_from(data, offset)
+        offset += TRACE_HEADER.size
+        response = np.frombuffer(data, dtype="<c8", count=response_count, offset=offset)
+        stimulus = np.frombuffer(data, dtype="<f8", count=stimulus_count, offset=offset + 8 * response_count)
+        network = skrf.Network(frequency=skrf.Frequency.from_f(stimulus, unit="hz"),
+                               s=response.astype(np.complex128), z0=50, name=path.stem)
+        network.write_touchstone(filename=path.stem, dir=str(out_dir))
+    os.sync()
+    return len(files)
+
+
+def timed(job, *arguments):
+    start = time.perf_counter()
+    count = job(*arguments)
+    return count, time.perf_counter() - start
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    touchstone_dir, traces_dir, out_dir = (Path(argument) for argument in sys.argv[1:])
+    header = header_bytes(next(iter(sorted(traces_dir.glob("*.mt1")))))
+    for job in ("import", "export"):
+        (out_dir / job).mkdir(parents=True, exist_ok=True)
+    count, seconds = timed(import_job, touchstone_dir, header, out_dir / "import")
+    print(f"import files={count} seconds={seconds:.3f}")
+    count, seconds = timed(export_job, traces_dir, out_dir / "export")
+    print(f"export files={count} seconds={seconds:.3f}")
+
+
+if __name__ == "__main__":
+    main()
