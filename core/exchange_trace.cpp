@@ -83,7 +83,7 @@ void RenormaliseTo50(ExchangeTrace& trace)
 }
 
 bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerSource, CTraceData& out,
-                           std::wstring& error)
+                           std::wstring& error, TraceLines lines)
 {
     const std::size_t count = trace.frequencies.size();
     const int factor = trace.valuesPerFrequency;
@@ -122,6 +122,15 @@ bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerS
         for (int k = 0; k < factor; ++k)
             out.m_aResponse.push_back({static_cast<float>(trace.values[k][i].real()),
                                        static_cast<float>(trace.values[k][i].imag())});
+    if (lines == TraceLines::None) {
+        out.m_astrLines.clear();
+        out.m_traceHeader = memTraceHeader{};
+        out.m_traceHeader.m_uNofStimPoints = static_cast<std::uint16_t>(count);
+        out.m_traceHeader.m_uNofRespPoints = static_cast<std::uint16_t>(out.m_aResponse.size());
+        out.m_traceHeader.m_uStimElemSize = kElementSize;
+        out.m_traceHeader.m_uRespElemSize = kElementSize;
+        return true;
+    }
 
     // The lines as an Open builds them, and the arrays as a Save of those
     // lines stores them: the data set then holds what its text says.

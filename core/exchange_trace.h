@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,18 @@ ExchangeTrace ResampleLinear(const ExchangeTrace& trace, std::size_t points);
 /// ohms is left as it is.
 void RenormaliseTo50(ExchangeTrace& trace);
 
+/// Whether TraceDataFromExchange builds the text lines of the data set.
+enum class TraceLines : std::uint8_t {
+    Built,  // the lines as an Open builds them, the arrays as a Save of those lines stores them
+    None,   // no lines; each part the nearest float, as a memory-trace file needs no text
+};
+
 /// The memory-trace data set of a trace: header bytes from headerSource
-/// (nullptr: the default header), stimulus and response arrays filled, text
-/// lines built as an Open builds them, the arrays as a Save of those lines
-/// stores them. More than 2001 points: false with a message naming the count,
-/// out untouched. The data set is filled in place: one reused for many traces
-/// reuses the storage of its lines. headerSource may be &out.
+/// (nullptr: the default header), stimulus and response arrays filled and,
+/// with TraceLines::Built, the text lines too, the data set then holding what
+/// its text says. More than 2001 points: false with a message naming the
+/// count, out untouched. The data set is filled in place: one reused for many
+/// traces reuses its storage. headerSource may be &out.
 [[nodiscard]] bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerSource,
-                                         CTraceData& out, std::wstring& error);
+                                         CTraceData& out, std::wstring& error,
+                                         TraceLines lines = TraceLines::Built);

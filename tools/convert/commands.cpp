@@ -22,7 +22,6 @@
 #include "tools/convert/trace_check.h"
 #include "tools/convert/trace_info.h"
 
-#include <malloc.h>
 
 #include <csignal>
 #include <cstring>
@@ -33,9 +32,6 @@
 #include <utility>
 
 namespace {
-
-/// Freed heap that a batch keeps for its next file.
-constexpr int kBatchHeapPad = 16 << 20;
 
 /// The signal that RequestStop was called for (from its handler); 0 while none.
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -91,11 +87,6 @@ int RunOnFiles(CConsole& console, const std::vector<std::wstring>& files, Work&&
 template <class Work>
 int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Work&& work)
 {
-    // Each file allocates and frees the same few hundred kilobytes. Kept at the
-    // heap's top instead of going back to the kernel after every file, they
-    // spare the kernel zeroing fresh pages for the next one: half the system
-    // time of a batch of imports.
-    ::mallopt(M_TOP_PAD, kBatchHeapPad);
     qel::DeferredSyncBatch batch;
     int status = RunOnFiles(console, files, std::forward<Work>(work));
     for (const qel::FileError& failure : batch.Finish()) {
@@ -219,50 +210,6 @@ private:
     if (FileKindOf(path) == FileKind::MemTrace)
         return !CMemTraceToText(&data).OpenMemTrace(path, false);
     return ReadHeaderBytes(path, data);
-}
-
-/// The data set that an import writes as a memory-trace file: the header of
-/// headerSource and the arrays straight from the trace's values, each part the
-/// nearest float, as a Save stores a parsed value. TraceDataFromExchange also
-/// builds the text lines and parses them back, two thirds of an import's time,
-/// for a file that holds no text; it still judges a trace whose point count a
-/// memory-trace file cannot hold, with its message.
-[[nodiscard]] bool MemTraceDataOf(const ExchangeTrace& trace, const CTraceData& headerSource, CTraceData& data,
-                                  std::wstring& error)
-{
-    const std::size_t count = trace.frequencies.size();
-    const int factor = trace.valuesPerFrequency;
-    const bool valuesFit = (factor == 1 || factor == 2) && trace.values[0].size() == count &&
-                           (factor == 1 || trace.values[1].size() == count);
-    if (count == 0 || count > kMaxPoints || !valuesFit)
-        return TraceDataFromExchange(trace, &headerSource, data, error);
-    data.m_aHeaderBytes = headerSource.m_aHeaderBytes;
-    data.m_hdr = headerSource.m_hdr;
-    data.m_aStimulus = trace.frequencies;
-    data.m_aResponse.clear();
-    data.m_aResponse.reserve(count * static_cast<std::size_t>(factor));
-    for (std::size_t i = 0; i < count; ++i)
-        for (int k = 0; k < factor; ++k)
-            data.m_aResponse.push_back({static_cast<float>(trace.values[k][i].real()),
-                                        static_cast<float>(trace.values[k][i].imag())});
-    data.m_traceHeader = memTraceHeader{};
-    data.m_traceHeader.m_uNofStimPoints = static_cast<std::uint16_t>(count);
-    data.m_traceHeader.m_uNofRespPoints = static_cast<std::uint16_t>(data.m_aResponse.size());
-    data.m_traceHeader.m_uStimElemSize = kElementSize;
-    data.m_traceHeader.m_uRespElemSize = kElementSize;
-    return true;
-}
-
-/// The default instrument header, as TraceDataFromExchange gives a trace without a source.
-[[nodiscard]] CTraceData DefaultHeaderSource()
-{
-    ExchangeTrace trace;
-    trace.frequencies = {1.0, 2.0};
-    trace.values[0] = {{0.0, 0.0}, {0.0, 0.0}};
-    CTraceData data;
-    std::wstring error;
-    static_cast<void>(TraceDataFromExchange(trace, nullptr, data, error));
-    return data;
 }
 
 /// A reader's error: one that names the file and line itself ("a.s2p:17:
@@ -432,10 +379,9 @@ int RunExport(CConsole& console, const std::vector<std::wstring>& files, const E
 
 int RunImport(CConsole& console, const std::vector<std::wstring>& files, const ImportSettings& settings)
 {
+    // Without --header, TraceDataFromExchange gives the default header.
     CTraceData header;
-    if (settings.header.empty())
-        header = DefaultHeaderSource();
-    else if (!ReadHeaderSource(settings.header, header)) {
+    if (!settings.header.empty() && !ReadHeaderSource(settings.header, header)) {
         console.Error(settings.header, MessageOrUnknown(header.m_strError));
         return kExitFailure;
     }
@@ -454,8 +400,9 @@ int RunImport(CConsole& console, const std::vector<std::wstring>& files, const I
         const bool asText = FileKindOf(output) == FileKind::Text;
         CTraceData data;
         std::wstring error;
-        if (!(asText ? TraceDataFromExchange(trace, &header, data, error)
-                     : MemTraceDataOf(trace, header, data, error))) {
+        // A memory-trace file holds no text: its values need no lines built.
+        if (!TraceDataFromExchange(trace, settings.header.empty() ? nullptr : &header, data, error,
+                                   asText ? TraceLines::Built : TraceLines::None)) {
             console.Error(path, error);
             return FileOutcome::Failed;
         }
