@@ -78,23 +78,12 @@ struct Segment {
     std::uint64_t count = 0;
 };
 
-class CitiReader {
+class CitiReader : ExchangeTextReader {
 public:
-    CitiReader(std::string_view text, std::wstring_view fileName) : m_text(text), m_fileName(fileName) {}
+    CitiReader(std::string_view text, std::wstring_view fileName) : ExchangeTextReader(text, fileName) {}
     ImportResult Read(const ImportOptions& options);
 
 private:
-    bool Fail(std::size_t line, std::wstring_view message)
-    {
-        m_result.error = LineMessage(m_fileName, line, message);
-        return false;
-    }
-    bool FailFile(std::wstring_view message)
-    {
-        m_result.error = FileMessage(m_fileName, message);
-        return false;
-    }
-
     bool FindPackage(const std::string& wanted, ExchangeLineCursor& start);
     bool ReadPackage(ExchangeLineCursor cursor);
     bool ReadKeywordLine(const ExchangeLine& line, std::string_view text, ExchangeLineCursor& cursor);
@@ -103,10 +92,6 @@ private:
     bool ReadBlock(ExchangeLineCursor& cursor, std::size_t beginLine);
     bool Finish();
 
-    std::string_view m_text;
-    std::wstring_view m_fileName;
-    SParameter m_parameter;
-    ImportResult m_result;
     std::string m_packageName;
 
     bool m_varSeen = false;

@@ -177,30 +177,15 @@ struct Layout {
     bool radians = false;
 };
 
-class CsvReader {
+class CsvReader : ExchangeTextReader {
 public:
-    CsvReader(std::string_view text, std::wstring_view fileName) : m_text(text), m_fileName(fileName) {}
+    CsvReader(std::string_view text, std::wstring_view fileName) : ExchangeTextReader(text, fileName) {}
     ImportResult Read(const ImportOptions& options);
 
 private:
-    bool Fail(std::size_t line, std::wstring_view message)
-    {
-        m_result.error = LineMessage(m_fileName, line, message);
-        return false;
-    }
-    bool FailFile(std::wstring_view message)
-    {
-        m_result.error = FileMessage(m_fileName, message);
-        return false;
-    }
-
     bool ChooseLayout(const std::vector<std::string_view>& header, std::size_t headerLine, std::size_t dataFields);
     bool ReadRow(const ExchangeLine& line, const std::vector<std::string_view>& fields);
 
-    std::string_view m_text;
-    std::wstring_view m_fileName;
-    SParameter m_parameter;
-    ImportResult m_result;
     char m_separator = ',';
     Layout m_layout;
 };

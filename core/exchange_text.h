@@ -79,3 +79,28 @@ ImportResult ReadTouchstone(std::string_view text, std::wstring_view fileName, i
                             const ImportOptions& options);
 ImportResult ReadCiti(std::string_view text, std::wstring_view fileName, const ImportOptions& options);
 ImportResult ReadCsv(std::string_view text, std::wstring_view fileName, const ImportOptions& options);
+
+/// What each reader holds: the text, the file name its messages begin with,
+/// the parameter it picks and the result a failure fills.
+class ExchangeTextReader {
+protected:
+    ExchangeTextReader(std::string_view text, std::wstring_view fileName) : m_text(text), m_fileName(fileName) {}
+
+    /// Leaves "name:line: message" as the error; false, for `return Fail(...)`.
+    bool Fail(std::size_t line, std::wstring_view message)
+    {
+        m_result.error = LineMessage(m_fileName, line, message);
+        return false;
+    }
+    /// Leaves "name: message" as the error; false.
+    bool FailFile(std::wstring_view message)
+    {
+        m_result.error = FileMessage(m_fileName, message);
+        return false;
+    }
+
+    std::string_view m_text;
+    std::wstring_view m_fileName;
+    SParameter m_parameter;
+    ImportResult m_result;
+};

@@ -68,27 +68,16 @@ bool ReadCount(std::string_view token, std::uint64_t least, std::uint64_t& count
     return true;
 }
 
-class TouchstoneReader {
+class TouchstoneReader : ExchangeTextReader {
 public:
     TouchstoneReader(std::string_view text, std::wstring_view fileName, int portsFromExtension)
-        : m_text(text), m_fileName(fileName), m_ports(static_cast<std::uint64_t>(std::max(portsFromExtension, 0)))
+        : ExchangeTextReader(text, fileName), m_ports(static_cast<std::uint64_t>(std::max(portsFromExtension, 0)))
     {
     }
 
     ImportResult Read(const ImportOptions& options);
 
 private:
-    bool Fail(std::size_t line, std::wstring_view message)
-    {
-        m_result.error = LineMessage(m_fileName, line, message);
-        return false;
-    }
-    bool FailFile(std::wstring_view message)
-    {
-        m_result.error = FileMessage(m_fileName, message);
-        return false;
-    }
-
     bool ReadOptionLine(const ExchangeLine& line, std::string_view text);
     bool ReadKeyword(const ExchangeLine& line, std::string_view text, ExchangeLineCursor& cursor);
     bool ReadReference(const ExchangeLine& line, std::string_view values);
@@ -97,10 +86,6 @@ private:
     bool StartData(const ExchangeLine& line);
     bool Finish();
 
-    std::string_view m_text;
-    std::wstring_view m_fileName;
-    SParameter m_parameter;
-    ImportResult m_result;
 
     // The option line.
     bool m_optionLineSeen = false;
