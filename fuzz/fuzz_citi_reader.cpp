@@ -11,15 +11,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    std::optional<fuzz::ImportInput> input = fuzz::ImportInputOf(data, size);
+    if (!input)
         return 0;
-    static constexpr const char* kParameters[] = {"S11", "S21", "S12", "S22", "S33", "S1,4", "Y11", "s11"};
-    ImportOptions options;
-    options.parameter = kParameters[data[0] % 8];
-    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (data[0] & 8)
-        options.package = "MEMORY";
-    const ImportResult result = ReadExchangeText(text, ExchangeFormat::Citi, L"in.cti", 0, options);
+    if (input->choice & 8)
+        input->options.package = "MEMORY";
+    const ImportResult result = ReadExchangeText(input->text, ExchangeFormat::Citi, L"in.cti", 0, input->options);
     fuzz::CheckImport(result, L"in.cti");
     return 0;
 }

@@ -11,14 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    std::optional<fuzz::ImportInput> input = fuzz::ImportInputOf(data, size);
+    if (!input)
         return 0;
-    static constexpr const char* kParameters[] = {"S11", "S21", "S12", "S22", "S33", "S1,4", "Y11", "s11"};
-    ImportOptions options;
-    options.parameter = kParameters[data[0] % 8];
-    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    const auto format = (data[0] & 8) != 0 ? std::optional<ExchangeFormat>() : std::optional(ExchangeFormat::Csv);
-    const ImportResult result = ReadExchangeText(text, format, L"in.csv", 0, options);
+    const auto format = (input->choice & 8) != 0 ? std::optional<ExchangeFormat>() : std::optional(ExchangeFormat::Csv);
+    const ImportResult result = ReadExchangeText(input->text, format, L"in.csv", 0, input->options);
     fuzz::CheckImport(result, L"in.csv");
     return 0;
 }

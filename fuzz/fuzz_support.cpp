@@ -89,6 +89,18 @@ bool SameLinesAfterParse(const std::vector<std::wstring>& before, const std::vec
     return true;
 }
 
+std::optional<ImportInput> ImportInputOf(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return std::nullopt;
+    static constexpr const char* kParameters[] = {"S11", "S21", "S12", "S22", "S33", "S1,4", "Y11", "s11"};
+    ImportInput input;
+    input.choice = data[0];
+    input.options.parameter = kParameters[data[0] % 8];
+    input.text = std::string_view(reinterpret_cast<const char*>(data + 1), size - 1);
+    return input;
+}
+
 void CheckImport(const ImportResult& result, std::wstring_view fileName)
 {
     const ExchangeTrace& trace = result.trace;

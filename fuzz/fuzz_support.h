@@ -8,7 +8,11 @@
 #include "core/trace_data.h"
 #include "tests/support/temp_dir.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fuzz {
@@ -38,5 +42,16 @@ bool SameLinesAfterParse(const std::vector<std::wstring>& before, const std::vec
 /// and leaves no values; a success has increasing finite frequencies, one
 /// value at each, and reads back as it is from the Touchstone file it writes.
 void CheckImport(const ImportResult& result, std::wstring_view fileName);
+
+/// A reader's input cut from fuzz data: the first byte (`choice`) picks the S
+/// parameter with its low three bits, the rest are the target's to use; the
+/// other bytes are the text.
+struct ImportInput {
+    std::uint8_t choice = 0;
+    ImportOptions options;
+    std::string_view text;
+};
+/// Nothing for empty data.
+std::optional<ImportInput> ImportInputOf(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzz
