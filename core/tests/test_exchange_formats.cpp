@@ -448,7 +448,9 @@ TEST(ExchangeTraceOps, TraceDataAsAnOpenBuildsIt)
                                                             L"2.000000000e+009; +0.000000e+000; +0.000000e+000\r\n"}));
     // The values as the text stores them.
     EXPECT_EQ(data.m_aResponse[0].re, 0.1234568f);
-    EXPECT_EQ(data.m_traceHeader.m_uNofStimPoints, 2);
+    // A copy: the packed record's field cannot bind to a reference.
+    const int stimulusPoints = data.m_traceHeader.m_uNofStimPoints;
+    EXPECT_EQ(stimulusPoints, 2);
 
     CTraceData source = data;
     source.m_aHeaderBytes.assign(1000, 7);
