@@ -1,18 +1,21 @@
 #pragma once
 
+#include "shell/plot_pane.h"
 #include "shell/trace_view.h"
 
 #include <QMainWindow>
+#include <QSplitter>
 
 class CPrompts;
 class CTraceApp;
 class QLabel;
 class QMenu;
 
-/// The main window: menu, accelerators and title around the one trace view,
-/// and a status bar with the live check's summary while a trace is loaded.
-/// It offers every command to the view first, then to the application, and
-/// asks the view before it closes.
+/// The main window: menu, accelerators and title around the one trace view
+/// and the plot beside it (a splitter between them), and a status bar with
+/// the live check's summary while a trace is loaded. It offers every command
+/// to the view first, then to the plot, then to the application, and asks the
+/// view before it closes.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
@@ -21,6 +24,8 @@ public:
     ~CMainFrame() override;
 
     CTraceView& TraceView() { return m_traceView; }
+    CPlotPane& PlotPane() { return m_plotPane; }
+    QSplitter& Splitter() { return m_splitter; }
 
     /// NotMine when no one handles id, else its enabling rule along the route.
     CommandState CommandEnabled(int id) const;
@@ -46,6 +51,8 @@ private:
     void UpdateMenu(QMenu* menu);
 
     CTraceApp& m_app;
+    QSplitter m_splitter;  // before the two it holds: it goes after them
     CTraceView m_traceView;
+    CPlotPane m_plotPane;
     QLabel* m_checkStatus = nullptr;  // in the status bar, which owns it
 };

@@ -300,6 +300,7 @@ void CTraceView::OpenFile(const QString& path)
     m_edit.SetProblemsShown(true);
     m_edit.SetText(text);
     UpdateCheckStatus();
+    emit TraceReplaced();
 }
 
 QString CTraceView::TextOfLines(const std::vector<std::wstring>& lines)
@@ -426,6 +427,7 @@ void CTraceView::CloseTrace()
     SetTitlePath();
     m_traceData.Reset();
     UpdateCheckStatus();
+    emit TraceReplaced();
 }
 
 void CTraceView::OnNextProblem()
