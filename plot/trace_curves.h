@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/text_check.h"
+
+#include <complex>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+/// One readable data line as a point of a curve.
+struct CurvePoint {
+    double frequency = 0.0;        // Hz
+    std::complex<double> value;    // the response value (a reflection coefficient for Smith/VSWR)
+    std::size_t line = 0;          // the edit control's line, 0-based (DataLineValues::line)
+    std::size_t dataLine = 0;      // 1-based among the data lines (DataLineValues::dataLine)
+};
+
+/// The curves of a trace: one, or two for two values per frequency.
+struct TraceCurves {
+    int curveCount = 0;                  // 0 (nothing readable), 1, or 2 (two values per frequency)
+    std::vector<CurvePoint> curves[2];   // curve k holds the data lines with (dataLine - 1) % factor == k
+};
+
+/// The curves of the data lines. Unreadable lines are left out; points keep
+/// line order (frequencies out of order stay as they stand). factor is 1 or 2
+/// (anything else: treated as 1). The second line of a pair whose first line
+/// cannot be read has no frequency and is left out too.
+TraceCurves CurvesFromDataLines(std::span<const DataLineValues> lines, int factor);
+/// The same into curves, whose vectors keep their room between calls.
+void CurvesFromDataLines(std::span<const DataLineValues> lines, int factor, TraceCurves& curves);
