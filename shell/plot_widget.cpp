@@ -1,7 +1,6 @@
 #include "shell/plot_widget.h"
 
 #include "plot/axis_ticks.h"
-#include "plot/marker_readout.h"
 #include "plot/smith_grid.h"
 
 #include <QEvent>
@@ -165,7 +164,7 @@ CPlotWidget::Layout CPlotWidget::LayoutOf(const QRectF& rect) const
     }
     const double left = metrics.horizontalAdvance(QStringLiteral("-0000.00")) + 10;
     const double right = metrics.horizontalAdvance(QStringLiteral("000.0 MHz")) / 2 + 6;
-    const double chartTop = top + line; // the value unit stands above the axis
+    const double chartTop = top + line * 1.5; // the value unit stands above the axis's top label
     const double bottom = line + 10;
     layout.chart = QRectF(rect.left() + left, chartTop, rect.width() - left - right, rect.bottom() - chartTop - bottom);
     return layout;
@@ -335,7 +334,7 @@ void CPlotWidget::PaintFrequencyAxes(QPainter& painter, const PlotMapping& mappi
     const QString unit = Text(ChartValueUnit(m_kind));
     if (!unit.isEmpty()) {
         painter.setPen(colours.dimText);
-        painter.drawText(QRectF(0, area.top() - line - 2, labelWidth, line), Qt::AlignRight | Qt::AlignBottom, unit);
+        painter.drawText(QRectF(0, area.top() - line * 1.5 - 1, labelWidth, line), Qt::AlignRight | Qt::AlignBottom, unit);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "plot/chart_kind.h"
 #include "plot/chart_series.h"
+#include "plot/marker_readout.h"
 #include "plot/plot_mapping.h"
 #include "plot/polyline_builder.h"
 #include "plot/trace_curves.h"
