@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QSettings>
 
 #include <stdexcept>
 
@@ -67,10 +68,15 @@ int CScriptedPrompts::RunModal(QDialog& dialog)
     return QDialog::Accepted;
 }
 
-ShellHarness::ShellHarness() : app(std::make_unique<CTraceApp>(prompts))
+ShellHarness::ShellHarness(bool plotShown, const QString& settingsFolder)
 {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       settingsFolder.isEmpty() ? ownSettings.path() : settingsFolder);
+    app = std::make_unique<CTraceApp>(prompts);
     if (!app->InitInstance())
         throw std::runtime_error("start-up failed");
+    if (!plotShown)
+        frame().PlotPane().hide();
 }
 
 ShellHarness::~ShellHarness() = default;
@@ -88,6 +94,11 @@ CTraceView& ShellHarness::view() const
 CTraceEdit& ShellHarness::edit() const
 {
     return view().Edit();
+}
+
+QRect ShellHarness::viewGeometryInFrame() const
+{
+    return QRect(view().mapTo(&frame(), QPoint(0, 0)), view().size());
 }
 
 void ShellHarness::Open(const QString& path)

@@ -9,8 +9,10 @@
 #include "shell/prompts.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -51,17 +53,26 @@ public:
     QStringList unexpected;
 };
 
-/// The program started as main() starts it, with scripted prompts.
+/// The program started as main() starts it, with scripted prompts and with
+/// settings in a folder of its own, never the user's. Unless asked for, the
+/// plot is hidden (without a word to the settings): the text has the whole
+/// window, as the tests of the text expect.
 struct ShellHarness {
-    ShellHarness();
+    /// settingsFolder: where the settings are read and written; empty for a
+    /// new, empty folder of the harness's own.
+    explicit ShellHarness(bool plotShown = false, const QString& settingsFolder = QString());
     ~ShellHarness();
 
+    QTemporaryDir ownSettings;
     CScriptedPrompts prompts;
     std::unique_ptr<CTraceApp> app;
 
     CMainFrame& frame() const;
     CTraceView& view() const;
     CTraceEdit& edit() const;
+    /// The view's rectangle in the frame's coordinates: it sits in the
+    /// splitter that it shares with the plot.
+    QRect viewGeometryInFrame() const;
     /// Opens path through File, Open with its dialog answered.
     void Open(const QString& path);
 };
