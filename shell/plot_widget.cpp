@@ -179,8 +179,10 @@ CPlotWidget::Zoom CPlotWidget::DataExtent(const QRectF& chart) const
     // ends where the trace does.
     if (!(x.high > x.low))
         x = RoundedRange(x.low, x.high, TicksFor(chart.width(), 90));
+    // A little room above and below, so that no curve runs along the frame.
     const AxisRange y = DataRange(m_series, false);
-    return {x, RoundedRange(y.low, y.high, TicksFor(chart.height(), 40))};
+    const double room = (y.high - y.low) * 0.04;
+    return {x, RoundedRange(y.low - room, y.high + room, TicksFor(chart.height(), 40))};
 }
 
 PlotMapping CPlotWidget::ChartMapping(const QRectF& rect) const
@@ -222,6 +224,16 @@ CPlotWidget::Colours CPlotWidget::ColoursOf() const
     result.curve[1] = dark ? QColor(0xff, 0xb7, 0x4d) : QColor(0xd8, 0x43, 0x15);
     result.marker = dark ? QColor(0xf0, 0x62, 0x92) : QColor(0xc2, 0x18, 0x5b);
     return result;
+}
+
+QColor CPlotWidget::CurveColour(int curve) const
+{
+    return ColoursOf().curve[curve & 1];
+}
+
+QColor CPlotWidget::MarkerColour() const
+{
+    return ColoursOf().marker;
 }
 
 // ---- painting ----

@@ -48,6 +48,9 @@ public:
     const std::vector<ChartSeries>& Series() const { return m_series; }
     /// Where data lands in a chart drawn over rect (the area inside the axes).
     PlotMapping ChartMapping(const QRectF& rect) const;
+    /// The colour of a curve (0 or 1) and of the marker, from the palette.
+    QColor CurveColour(int curve) const;
+    QColor MarkerColour() const;
     /// The readout of the point under the mouse; empty when there is none.
     QString HoverReadout() const;
 
