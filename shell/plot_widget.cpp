@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -418,22 +419,34 @@ void CPlotWidget::PaintSmithGrid(QPainter& painter, const PlotMapping& mapping, 
 
 void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
 {
-    painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
     const bool decimate = ChartHasFrequencyAxis(m_kind);
+    const double width = mapping.Area().width;
     for (const ChartSeries& series : m_series) {
         const QColor& colour = colours.curve[series.curve & 1];
         QPen pen(colour, 1.5);
         pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setJoinStyle(Qt::BevelJoin);
         if (series.dashed)
             pen.setStyle(Qt::DashLine);
         painter.setPen(pen);
         BuildPolylines(series, mapping, decimate, m_polylines);
         for (const std::vector<PixelPoint>& run : m_polylines) {
+            // A point closer than half a pixel to the one before adds nothing
+            // to the line: a long trace on the Smith chart draws as many
+            // points as its path has pixels.
             m_points.clear();
-            for (const PixelPoint& p : run)
+            for (const PixelPoint& p : run) {
+                if (!m_points.empty() && std::abs(p.x - m_points.back().x()) < 0.5 &&
+                    std::abs(p.y - m_points.back().y()) < 0.5)
+                    continue;
                 m_points.emplace_back(p.x, p.y);
+            }
+            if (run.size() > 1 && m_points.size() == 1)
+                m_points.emplace_back(run.back().x, run.back().y);
+            // Where the points stand closer than a pixel column apart, the
+            // line is a band of vertical strokes: smoothing its edges only costs.
+            painter.setRenderHint(QPainter::Antialiasing, static_cast<double>(m_points.size()) < width * 1.5);
             if (m_points.size() == 1) {
                 // A point alone between gaps is still seen.
                 painter.setBrush(colour);
@@ -444,18 +457,24 @@ void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, con
             }
         }
         // A point off the axis by nature (no magnitude in dB, no finite VSWR)
-        // is marked where it is pinned: a small triangle pointing off the edge.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
+        // is marked where it is pinned: a small triangle pointing off the
+        // edge, one per few pixels however many points stand there.
+        QPainterPath marks;
+        double lastMark = -1e9;
         for (const ChartSample& sample : series.samples) {
             if (!sample.clipped || sample.gap)
                 continue;
             const QPointF p = SamplePoint(sample, mapping);
+            if (std::abs(p.x() - lastMark) < 3.0)
+                continue;
+            lastMark = p.x();
             const double d = sample.y < 0 ? 1.0 : -1.0; // down at the bottom, up at the top
-            const QPointF triangle[] = {{p.x() - 4, p.y() - 7 * d}, {p.x() + 4, p.y() - 7 * d}, {p.x(), p.y()}};
-            painter.drawPolygon(triangle, 3);
+            marks.addPolygon(QPolygonF({{p.x() - 4, p.y() - 7 * d}, {p.x() + 4, p.y() - 7 * d}, {p.x(), p.y()}, {p.x() - 4, p.y() - 7 * d}}));
         }
-        painter.setBrush(Qt::NoBrush);
+        if (!marks.isEmpty()) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.fillPath(marks, colour);
+        }
     }
 }
 
