@@ -42,6 +42,7 @@ private slots:
     void twoValuesPerFrequencyDrawTwoCurves();
     void notFiniteLeavesAGapAndZeroIsMarkedAtTheBottom();
     void wheelAndRectangleZoomDoubleClickResets();
+    void followsThePaletteAndThePixelRatio();
     void markerFollowsTheCursor();
     void clickMovesTheCursorToThePointsLine();
     void editsRefreshAfterTheTimerOpenAndCloseAtOnce();
@@ -292,6 +293,30 @@ void TestPlot::wheelAndRectangleZoomDoubleClickResets()
     // Another chart kind starts from its whole extent.
     plot.SetKind(ChartKind::Phase);
     QVERIFY(!plot.IsZoomed());
+}
+
+void TestPlot::followsThePaletteAndThePixelRatio()
+{
+    CPlotWidget plot;
+    UseLightPalette(plot);
+    plot.SetCurves(CurvesOf(Repeated(1.0, 20)));
+    const QColor lightCurve = plot.CurveColour(0);
+    QPalette dark = plot.palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    plot.setPalette(dark);
+    QVERIFY(plot.CurveColour(0) != lightCurve);
+    QVERIFY(plot.CurveColour(0).lightness() > lightCurve.lightness());
+
+    // At twice the pixel ratio the same chart in twice the pixels: the point
+    // lands at twice the place, the background is the palette's.
+    const QImage image = plot.Render(kImageSize, 2.0);
+    QCOMPARE(image.size(), kImageSize * 2);
+    QCOMPARE(image.pixelColor(1, 1), QColor(0x20, 0x20, 0x20));
+    const QPointF point = Landing(plot, FrequencyOf(10), 0.0);
+    QImage pixels = image;
+    pixels.setDevicePixelRatio(1.0);
+    QVERIFY(HasColourNear(pixels, point * 2, plot.CurveColour(0)));
 }
 
 void TestPlot::markerFollowsTheCursor()
