@@ -112,13 +112,18 @@ void PaintPolyline(benchmark::State& state, const BenchCase& trace, ChartKind ki
     OpenWindow window(trace, kind);
     const CPlotWidget& plot = window.Frame().PlotPane().Plot();
     const PlotMapping mapping = plot.ChartMapping(QRectF(QPointF(0, 0), QSizeF(kImageSize)));
-    // Every point of every series, as one line each, with the chart's pen.
+    // Every point of every series, as one line each, with the chart's pen;
+    // a point off the axis by nature on the edge it is pinned to, as the chart has it.
+    const double top = mapping.Area().top;
+    const double bottom = top + mapping.Area().height;
     std::vector<std::vector<QPointF>> polylines;
     for (const ChartSeries& series : plot.Series()) {
         std::vector<QPointF>& points = polylines.emplace_back();
         for (const ChartSample& sample : series.samples) {
-            if (!sample.gap && !sample.clipped)
-                points.emplace_back(mapping.X(sample.x), mapping.Y(sample.y));
+            if (sample.gap)
+                continue;
+            const double y = !sample.clipped ? mapping.Y(sample.y) : sample.y < 0 ? bottom : top;
+            points.emplace_back(mapping.X(sample.x), y);
         }
     }
     QImage image(kImageSize, QImage::Format_ARGB32_Premultiplied);

@@ -59,6 +59,37 @@ std::pair<AxisRange, AxisRange> SquareRanges(AxisRange x, AxisRange y)
     return {{cx - span / 2.0, cx + span / 2.0}, {cy - span / 2.0, cy + span / 2.0}};
 }
 
+/// Draws one line of text aligned in rect (left, right or centred across;
+/// top, bottom or centred down): plain text at a point, far cheaper than the
+/// layout drawText makes of a rectangle.
+void DrawLabel(QPainter& painter, const QFontMetricsF& metrics, const QRectF& rect, Qt::Alignment alignment,
+               const QString& text)
+{
+    const double width = metrics.horizontalAdvance(text);
+    double x = rect.left();
+    if (alignment & Qt::AlignRight)
+        x = rect.right() - width;
+    else if (alignment & Qt::AlignHCenter)
+        x = rect.center().x() - width / 2;
+    double baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    if (alignment & Qt::AlignTop)
+        baseline = rect.top() + metrics.ascent();
+    else if (alignment & Qt::AlignBottom)
+        baseline = rect.bottom() - metrics.descent();
+    painter.drawText(QPointF(x, baseline), text);
+}
+
+/// Lines of text from the top left of rect down, one label each.
+void DrawLines(QPainter& painter, const QFontMetricsF& metrics, const QRectF& rect, const QString& text)
+{
+    double top = rect.top();
+    for (const QString& line : text.split(u'\n')) {
+        DrawLabel(painter, metrics, QRectF(rect.left(), top, rect.width(), metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                  line);
+        top += metrics.height();
+    }
+}
+
 } // namespace
 
 struct CPlotWidget::Colours {
@@ -180,10 +211,12 @@ CPlotWidget::Zoom CPlotWidget::DataExtent(const QRectF& chart) const
     // ends where the trace does.
     if (!(x.high > x.low))
         x = RoundedRange(x.low, x.high, TicksFor(chart.width(), 90));
-    // A little room above and below, so that no curve runs along the frame.
     const AxisRange y = DataRange(m_series, false);
+    // A little room above and below, so that no curve runs along the frame;
+    // values that are never negative (VSWR, a magnitude) keep a floor of 0.
     const double room = (y.high - y.low) * 0.04;
-    return {x, RoundedRange(y.low - room, y.high + room, TicksFor(chart.height(), 40))};
+    const double low = y.low >= 0.0 ? std::max(0.0, y.low - room) : y.low - room;
+    return {x, RoundedRange(low, y.high + room, TicksFor(chart.height(), 40))};
 }
 
 PlotMapping CPlotWidget::ChartMapping(const QRectF& rect) const
@@ -285,12 +318,12 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
     PaintLegend(painter, layout.chart, colours);
 
     // The marker's readout above the chart, the chart's name at its right.
+    const QFontMetricsF metrics(painter.font());
     painter.setPen(colours.dimText);
-    painter.drawText(layout.readout, Qt::AlignRight | Qt::AlignTop, Text(ChartKindName(m_kind)));
+    DrawLabel(painter, metrics, layout.readout, Qt::AlignRight | Qt::AlignTop, Text(ChartKindName(m_kind)));
     if (m_markerLine) {
         painter.setPen(colours.text);
-        painter.drawText(layout.readout, Qt::AlignLeft | Qt::AlignTop,
-                         Text(MarkerReadout(m_curves, m_kind, m_options, *m_markerLine)));
+        DrawLines(painter, metrics, layout.readout, Text(MarkerReadout(m_curves, m_kind, m_options, *m_markerLine)));
     }
     PaintHover(painter, mapping, rect, colours);
 
@@ -335,19 +368,21 @@ void CPlotWidget::PaintFrequencyAxes(QPainter& painter, const PlotMapping& mappi
             continue;
         const QString label = Text(tick.label);
         const double width = metrics.horizontalAdvance(label);
-        painter.drawText(QRectF(x - width / 2 - 2, area.bottom() + 4, width + 4, line), Qt::AlignCenter, label);
+        DrawLabel(painter, metrics, QRectF(x - width / 2 - 2, area.bottom() + 4, width + 4, line), Qt::AlignCenter, label);
     }
     const double labelWidth = area.left() - 6;
     for (const AxisTick& tick : yTicks) {
         const double y = mapping.Y(tick.value);
         if (y < area.top() - 0.5 || y > area.bottom() + 0.5)
             continue;
-        painter.drawText(QRectF(0, y - line / 2, labelWidth, line), Qt::AlignRight | Qt::AlignVCenter, Text(tick.label));
+        DrawLabel(painter, metrics, QRectF(0, y - line / 2, labelWidth, line), Qt::AlignRight | Qt::AlignVCenter,
+                  Text(tick.label));
     }
     const QString unit = Text(ChartValueUnit(m_kind));
     if (!unit.isEmpty()) {
         painter.setPen(colours.dimText);
-        painter.drawText(QRectF(0, area.top() - line * 1.5 - 1, labelWidth, line), Qt::AlignRight | Qt::AlignBottom, unit);
+        DrawLabel(painter, metrics, QRectF(0, area.top() - line * 1.5 - 1, labelWidth, line),
+                  Qt::AlignRight | Qt::AlignBottom, unit);
     }
 }
 
@@ -396,8 +431,8 @@ void CPlotWidget::PaintSmithGrid(QPainter& painter, const PlotMapping& mapping, 
     for (const double value : SmithGridValues()) {
         const std::complex<double> at = SmithLabelPosition(true, value);
         const QPointF p = point(at.real(), at.imag());
-        painter.drawText(QRectF(p.x() + 2, p.y() - line - 1, line * 3, line), Qt::AlignLeft | Qt::AlignBottom,
-                         label(value));
+        DrawLabel(painter, metrics, QRectF(p.x() + 2, p.y() - line - 1, line * 3, line), Qt::AlignLeft | Qt::AlignBottom,
+                  label(value));
         for (const double sign : {1.0, -1.0}) {
             const std::complex<double> edge = SmithLabelPosition(false, sign * value);
             const QString text = (sign > 0 ? QStringLiteral("+j") : QStringLiteral("-j")) + label(value);
@@ -408,13 +443,12 @@ void CPlotWidget::PaintSmithGrid(QPainter& painter, const PlotMapping& mapping, 
             const QPointF out = q - centre;
             const double length = std::hypot(out.x(), out.y());
             const QPointF c = q + out / length * (std::max(width, line) / 2 + 3);
-            painter.drawText(QRectF(c.x() - width / 2, c.y() - line / 2, width, line), Qt::AlignCenter, text);
+            DrawLabel(painter, metrics, QRectF(c.x() - width / 2, c.y() - line / 2, width, line), Qt::AlignCenter, text);
         }
     }
     const QRectF circle = circleRect(0.0, 0.0, 1.0);
-    painter.drawText(QRectF(circle.left() - line * 3, circle.bottom() - line, line * 6, line * 2),
-                     Qt::AlignLeft | Qt::AlignBottom,
-                     tr("Z0 = %1 Ω").arg(m_options.referenceImpedance));
+    DrawLabel(painter, metrics, QRectF(circle.left() - line * 3, circle.bottom() - line, line * 6, line * 2),
+              Qt::AlignLeft | Qt::AlignBottom, tr("Z0 = %1 Ω").arg(m_options.referenceImpedance));
 }
 
 void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
@@ -445,8 +479,12 @@ void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, con
             if (run.size() > 1 && m_points.size() == 1)
                 m_points.emplace_back(run.back().x, run.back().y);
             // Where the points stand closer than a pixel column apart, the
-            // line is a band of vertical strokes: smoothing its edges only costs.
-            painter.setRenderHint(QPainter::Antialiasing, static_cast<double>(m_points.size()) < width * 1.5);
+            // line is a band of vertical strokes.
+            // Smoothing its edges only costs, and so does a pen wider than a pixel.
+            const bool dense = static_cast<double>(m_points.size()) >= width * 1.5;
+            painter.setRenderHint(QPainter::Antialiasing, !dense);
+            pen.setWidthF(dense ? 1.0 : 1.5);
+            painter.setPen(pen);
             if (m_points.size() == 1) {
                 // A point alone between gaps is still seen.
                 painter.setBrush(colour);
@@ -529,8 +567,8 @@ void CPlotWidget::PaintLegend(QPainter& painter, const QRectF& chart, const Colo
         painter.setPen(pen);
         painter.drawLine(QPointF(box.left() + 6, y + line / 2), QPointF(box.left() + 6 + sample, y + line / 2));
         painter.setPen(colours.text);
-        painter.drawText(QRectF(box.left() + sample + 10, y, width + 2, line), Qt::AlignLeft | Qt::AlignVCenter,
-                         Text(series.name));
+        DrawLabel(painter, metrics, QRectF(box.left() + sample + 10, y, width + 2, line), Qt::AlignLeft | Qt::AlignVCenter,
+                  Text(series.name));
         y += line;
     }
 }
