@@ -938,8 +938,15 @@ std::optional<DataLineValues> TextCheck::ValuesOfLine(std::size_t line) const
 
 std::vector<DataLineValues> TextCheck::DataLines() const
 {
-    const Model& model = *m_model;
     std::vector<DataLineValues> all;
+    DataLines(all);
+    return all;
+}
+
+void TextCheck::DataLines(std::vector<DataLineValues>& all) const
+{
+    const Model& model = *m_model;
+    all.clear();
     all.reserve(model.dataLines);
     double pairFrequency = 0.0;
     model.Walk(0, model.LineCount(), [&](std::size_t line, const LineState& state, const LineContext& context) {
@@ -950,7 +957,6 @@ std::vector<DataLineValues> TextCheck::DataLines() const
         all.push_back(Model::ValuesAt(line, state, context, pairFrequency));
         return true;
     });
-    return all;
 }
 
 TextCheckSummary TextCheck::Summary() const

@@ -125,6 +125,8 @@ public:
     std::optional<DataLineValues> ValuesOfLine(std::size_t line) const;
     /// Every data line in order, readable or not.
     std::vector<DataLineValues> DataLines() const;
+    /// The same into lines, which keeps its room between calls (the plot asks after every edit).
+    void DataLines(std::vector<DataLineValues>& lines) const;
 
     TextCheckSummary Summary() const;
     /// "201 points · factor 1 · 1.000 GHz – 3.000 GHz · no problems", with

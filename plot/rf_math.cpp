@@ -6,6 +6,11 @@
 
 double MagnitudeDb(std::complex<double> value)
 {
+    // 10 log10 |v|^2 spares the square root; where the square leaves the
+    // range of double, |v| itself is taken.
+    const double power = std::norm(value);
+    if (power > 0.0 && power < std::numeric_limits<double>::infinity())
+        return 10.0 * std::log10(power);
     const double magnitude = std::abs(value);
     if (magnitude == 0.0)
         return -std::numeric_limits<double>::infinity();

@@ -86,6 +86,9 @@ MALLOC_TOP_PAD_=$((64 << 20)) QELCORVANE_BENCH_DIR="$disk_dir/core" QELCORVANE_B
 echo "== Live checks"
 "$build/bench/qelcorvane_bench_text_check" "${common[@]}" --benchmark_out="$results/text-check.json"
 
+echo "== Plot (its Qt-free share)"
+"$build/bench/qelcorvane_bench_plot" "${common[@]}" --benchmark_out="$results/plot.json"
+
 if [[ -x $build/bench/qelcorvane_bench_window ]]; then
   echo "== Window (offscreen)"
   export QT_QPA_PLATFORM=offscreen

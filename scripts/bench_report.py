@@ -16,6 +16,7 @@ WINDOW_OPEN_RATIO = 1.5      # Open in the window against setPlainText of the sa
 CLI_SECONDS = 2.0            # 1000 largest traces to text, whole process
 KEYSTROKE_US = 1000.0        # a keystroke's live check in the longest text, window included
 KEYSTROKE_CHEAPER = 100.0    # a keystroke at least this many times cheaper than checking the whole text
+FRAME_US = 16000.0           # a plot refresh after an edit within one frame at 60 Hz
 PLOT_FRAME_US = 16000.0      # the plot's refresh after a one-line edit: one frame at 60 Hz
 PLOT_KINDS = {"logMagnitude": "log magnitude", "phase": "phase", "groupDelay": "group delay",
               "realImaginary": "real/imaginary", "vswr": "VSWR", "smith": "Smith chart"}
@@ -290,6 +291,44 @@ def text_check_section(runs, out):
     return goals
 
 
+PLOT_CHARTS = ("log-magnitude", "phase", "group-delay", "real-imaginary", "vswr", "smith")
+PLOT_TRACES = ("2001x1", "1001x2", "65535x1")
+
+
+def plot_section(runs, out):
+    goals = []
+    traces = [t for t in PLOT_TRACES if any(f"PlotRefresh/{t}/{c}" in runs for c in PLOT_CHARTS)]
+    if not traces:
+        return goals
+    out.append("## Plot (Qt-free share)\n")
+    out.append("A refresh of the plot after a typed character in a line in the middle (the next one takes it "
+               "back): the line model reads that line again (TextCheck::Replace), hands over its data lines, "
+               "and the chart's curves, series, axis ranges and ticks and its pixel polylines for a 1200 × 800 "
+               "image are built anew (plot/). Frequency charts keep at most the first, lowest, highest and last "
+               "point of each pixel column; the Smith chart keeps every point. The painting of those polylines "
+               "is measured with the window. Traces as stimulus values × values per frequency.\n")
+    out.append("| Chart | " + " | ".join(trace_label(t) for t in traces) + " |")
+    out.append("|---|" + "---:|" * len(traces))
+    worst = {}
+    for chart in PLOT_CHARTS:
+        cells = []
+        for trace in traces:
+            entry = runs.get(f"PlotRefresh/{trace}/{chart}", {}).get("median")
+            if entry is None:
+                cells.append("–")
+                continue
+            us = to_us(entry)
+            worst[trace] = max(worst.get(trace, 0.0), us)
+            cells.append(f"{fmt_us(us)} ({entry.get('drawn_points', 0):.0f} points)")
+        out.append(f"| {chart} | " + " | ".join(cells) + " |")
+    for trace in traces:
+        if trace in worst:
+            goals.append((f"plot refresh after an edit, {trace_label(trace)}, every chart, under "
+                          f"{FRAME_US / 1000:g} ms (Qt-free share)", fmt_us(worst[trace]), worst[trace] < FRAME_US))
+    out.append("")
+    return goals
+
+
 def plot_window_section(runs, out):
     goals = []
     if not runs:
@@ -378,6 +417,7 @@ def main():
     startup = (folder / "startup.txt").read_text().splitlines() if (folder / "startup.txt").exists() else []
     goals += window_section(read_benchmarks(folder / "window.json", folder / "window-memory.json"), startup, body)
     goals += text_check_section(read_benchmarks(folder / "text-check.json"), body)
+    goals += plot_section(read_benchmarks(folder / "plot.json"), body)
     goals += plot_window_section(read_benchmarks(folder / "plot-window.json"), body)
     cli = (folder / "cli.txt").read_text().splitlines() if (folder / "cli.txt").exists() else []
     goals += cli_section(cli, body)
