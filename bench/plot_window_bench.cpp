@@ -3,7 +3,8 @@
 // - PlotPaint/<kind>/<lines>/ours: the whole chart of a kind (axes, grid,
 //   labels, curves, marker, legend, readout) painted into a 1200 x 800 image,
 //   beside /limit: a bare QPainter::drawPolyline of the same points, mapped
-//   before the clock starts, with the same pen into the same image.
+//   before the clock starts, with the pen the chart would take for that many
+//   points, into the same image.
 // - PlotRefresh/<kind>/<lines>: what the window does after a one-line edit:
 //   the edit (with its live check), reading the text's points again,
 //   computing the chart and painting it into the same image.
@@ -31,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <stdexcept>
@@ -112,8 +114,8 @@ void PaintPolyline(benchmark::State& state, const BenchCase& trace, ChartKind ki
     OpenWindow window(trace, kind);
     const CPlotWidget& plot = window.Frame().PlotPane().Plot();
     const PlotMapping mapping = plot.ChartMapping(QRectF(QPointF(0, 0), QSizeF(kImageSize)));
-    // Every point of every series, as one line each, with the chart's pen;
-    // a point off the axis by nature on the edge it is pinned to, as the chart has it.
+    // Every point of every series, as one line each; a point off the axis by
+    // nature on the edge it is pinned to, as the chart has it.
     const double top = mapping.Area().top;
     const double bottom = top + mapping.Area().height;
     std::vector<std::vector<QPointF>> polylines;
@@ -123,7 +125,11 @@ void PaintPolyline(benchmark::State& state, const BenchCase& trace, ChartKind ki
             if (sample.gap)
                 continue;
             const double y = !sample.clipped ? mapping.Y(sample.y) : sample.y < 0 ? bottom : top;
-            points.emplace_back(mapping.X(sample.x), y);
+            const QPointF p(mapping.X(sample.x), y);
+            // As the chart does: a point within half a pixel of the one before adds nothing.
+            if (!points.empty() && std::abs(p.x() - points.back().x()) < 0.5 && std::abs(p.y() - points.back().y()) < 0.5)
+                continue;
+            points.push_back(p);
         }
     }
     QImage image(kImageSize, QImage::Format_ARGB32_Premultiplied);
@@ -131,12 +137,18 @@ void PaintPolyline(benchmark::State& state, const BenchCase& trace, ChartKind ki
     QPen pen(plot.CurveColour(0), 1.5);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::BevelJoin);
+    // The chart's rule: more than 2.5 points per pixel column are drawn with
+    // a one-pixel pen and no smoothing.
+    const double width = mapping.Area().width;
     for (auto _ : state) {
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(pen);
-        for (const std::vector<QPointF>& points : polylines)
+        for (const std::vector<QPointF>& points : polylines) {
+            const bool dense = static_cast<double>(points.size()) >= width * 2.5;
+            painter.setRenderHint(QPainter::Antialiasing, !dense);
+            pen.setWidthF(dense ? 1.0 : 1.5);
+            painter.setPen(pen);
             painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+        }
     }
     state.counters["lines"] = static_cast<double>(trace.DataLines());
 }

@@ -86,7 +86,10 @@ CPlotPane::CPlotPane(CTraceView& view, CPrompts& prompts, QWidget* parent)
     const QSettings settings;
     m_plot.SetKind(KindFromKey(settings.value(kKindKey).toString()));
     m_plot.SetUnwrapPhase(settings.value(kUnwrapKey, false).toBool());
-    setVisible(settings.value(kVisibleKey, true).toBool());
+    // Only ever hidden here: shown before the splitter takes it, the pane
+    // would open as a window of its own.
+    if (!settings.value(kVisibleKey, true).toBool())
+        hide();
     ShowState();
 
     connect(&m_bar, &CPlotBar::KindChosen, this, &CPlotPane::SetKind);

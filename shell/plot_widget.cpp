@@ -23,6 +23,7 @@ constexpr double kClickSlop = 4.0;        // a press that moves less is a click,
 constexpr double kNearestDistance = 16.0; // how far from a point the mouse still finds it
 constexpr double kWheelStep = 0.85;       // the span one wheel notch leaves
 constexpr double kMarkerRadius = 4.5;
+constexpr double kDensePerColumn = 2.5;   // more points per pixel column: a band of strokes, drawn plainly
 
 PlotRect PlotRectOf(const QRectF& rect)
 {
@@ -310,7 +311,10 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
         PaintFrequencyAxes(painter, mapping, colours);
 
     painter.save();
-    painter.setClipRect(m_kind == ChartKind::Smith ? layout.chart.adjusted(-2, -2, 2, 2) : RectOf(mapping.Area()));
+    // Unzoomed, every point lies in the chart (those off the axis are pinned
+    // to its edge); a clip would only slow the stroking down.
+    if (m_zoom)
+        painter.setClipRect(m_kind == ChartKind::Smith ? layout.chart.adjusted(-2, -2, 2, 2) : RectOf(mapping.Area()));
     PaintCurves(painter, mapping, colours);
     PaintMarker(painter, mapping, colours);
     painter.restore();
@@ -481,7 +485,7 @@ void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, con
             // Where the points stand closer than a pixel column apart, the
             // line is a band of vertical strokes.
             // Smoothing its edges only costs, and so does a pen wider than a pixel.
-            const bool dense = static_cast<double>(m_points.size()) >= width * 1.5;
+            const bool dense = static_cast<double>(m_points.size()) >= width * kDensePerColumn;
             painter.setRenderHint(QPainter::Antialiasing, !dense);
             pen.setWidthF(dense ? 1.0 : 1.5);
             painter.setPen(pen);
