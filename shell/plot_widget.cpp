@@ -294,9 +294,9 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
 {
     const Colours colours = ColoursOf();
     painter.save();
-    painter.fillRect(rect, colours.background);
     painter.setFont(font());
     if (m_curves.curveCount == 0) {
+        painter.fillRect(rect, colours.background);
         painter.setPen(colours.dimText);
         painter.drawText(rect, Qt::AlignCenter, tr("No points to plot"));
         painter.restore();
@@ -305,10 +305,32 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
 
     const Layout layout = LayoutOf(rect);
     const PlotMapping mapping = ChartMapping(rect);
-    if (m_kind == ChartKind::Smith)
-        PaintSmithGrid(painter, mapping, colours);
-    else
-        PaintFrequencyAxes(painter, mapping, colours);
+    // On pixels (the screen, an image) the backdrop (background, grid, axes
+    // and their labels) is drawn once per size, range and palette and copied
+    // after that: typing changes the curves, seldom the axes. An SVG gets it
+    // drawn as lines and text.
+    const QPaintDevice* device = painter.device();
+    const bool pixels = device != nullptr && (device->devType() == QInternal::Image ||
+                                              device->devType() == QInternal::Widget ||
+                                              device->devType() == QInternal::Pixmap);
+    if (pixels) {
+        const qreal ratio = device->devicePixelRatioF();
+        const BackdropKey key{rect.size(), ratio, m_kind, mapping.XRange().low, mapping.XRange().high,
+                              mapping.YRange().low, mapping.YRange().high, colours.background.rgba(),
+                              colours.text.rgba(), painter.font().toString()};
+        if (m_backdrop.isNull() || !(key == m_backdropKey)) {
+            m_backdrop = QImage((rect.size() * ratio).toSize(), QImage::Format_RGB32);
+            m_backdrop.setDevicePixelRatio(ratio);
+            QPainter backdrop(&m_backdrop);
+            backdrop.setFont(painter.font());
+            backdrop.translate(-rect.topLeft());
+            PaintBackdrop(backdrop, rect, mapping, colours);
+            m_backdropKey = key;
+        }
+        painter.drawImage(rect.topLeft(), m_backdrop);
+    } else {
+        PaintBackdrop(painter, rect, mapping, colours);
+    }
 
     painter.save();
     // Unzoomed, every point lies in the chart (those off the axis are pinned
@@ -339,6 +361,16 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
         painter.drawRect(QRectF(*m_pressPosition, m_dragPosition).normalized());
     }
     painter.restore();
+}
+
+void CPlotWidget::PaintBackdrop(QPainter& painter, const QRectF& rect, const PlotMapping& mapping,
+                                const Colours& colours) const
+{
+    painter.fillRect(rect, colours.background);
+    if (m_kind == ChartKind::Smith)
+        PaintSmithGrid(painter, mapping, colours);
+    else
+        PaintFrequencyAxes(painter, mapping, colours);
 }
 
 void CPlotWidget::PaintFrequencyAxes(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const

@@ -7,6 +7,7 @@
 #include "plot/polyline_builder.h"
 #include "plot/trace_curves.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -15,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class QImage;
 class QPainter;
 
 /// The chart of a trace, drawn with QPainter: one of the chart kinds over the
@@ -87,12 +87,26 @@ private:
         QRectF chart;    // inside the axes (the Smith chart: its square)
     };
     struct Colours;
+    /// What the backdrop of a chart was drawn for.
+    struct BackdropKey {
+        QSizeF size;
+        qreal ratio = 0;
+        ChartKind kind = ChartKind::LogMagnitude;
+        double xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
+        QRgb background = 0;
+        QRgb text = 0;
+        QString font;
+
+        bool operator==(const BackdropKey&) const = default;
+    };
 
     void Recompute();
     Layout LayoutOf(const QRectF& rect) const;
     Colours ColoursOf() const;
     /// The full extent of the data in the chart's units, before any zoom.
     Zoom DataExtent(const QRectF& chart) const;
+    /// The background, the grid, the axes and their labels.
+    void PaintBackdrop(QPainter& painter, const QRectF& rect, const PlotMapping& mapping, const Colours& colours) const;
     void PaintFrequencyAxes(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const;
     void PaintSmithGrid(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const;
     void PaintCurves(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const;
@@ -118,4 +132,6 @@ private:
     // Reused between paints: no allocation churn while typing.
     mutable std::vector<std::vector<PixelPoint>> m_polylines;
     mutable std::vector<QPointF> m_points;
+    mutable QImage m_backdrop;
+    mutable BackdropKey m_backdropKey;
 };
