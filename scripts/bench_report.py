@@ -340,10 +340,11 @@ def plot_window_section(runs, out):
                "same chart, mapped before the clock starts, into the same image, with the pen the chart takes for that "
                "many points (1.5 px, smoothed; a plain 1 px pen past 2.5 points per pixel column). *Refresh* is "
                "what the window does after a one-line edit: the edit with its live check, reading the text's "
-               "points again, computing the chart and painting it. A long trace is drawn as at most first, "
-               "minimum, maximum and last per pixel column (the Smith chart: one point per pixel of its path), "
-               "which is why the bare polyline of 65535 points takes longer than the whole chart. Medians, "
-               "CPU time of the process (Qt fills wide spans on helper threads, which count).\n")
+               "points again, computing the chart and painting it. The chart draws a long trace as at most first, "
+               "minimum, maximum and last per pixel column (frequency charts), and both it and the bare polyline "
+               "leave out a point within half a pixel of the one before, so the bare polyline of 65535 points is "
+               "short and its ratio is no goal. The backdrop (grid, axes, labels) is drawn once per size, range "
+               "and palette and copied after that. Medians, CPU time of the process.\n")
     out.append("| Chart | Lines | Paint | Limit | Paint/limit | Refresh | Goal |")
     out.append("|---|---:|---:|---:|---:|---:|---|")
     for trace in ("2001x1", "65535x1"):
