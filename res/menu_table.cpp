@@ -32,6 +32,17 @@ constexpr MenuItemResource kEditItems[] = {
     {ID_EDIT_DELETE, "&Delete"},
 };
 
+// The plot beside the text; its chart kinds are on the plot's own bar. No
+// accelerators: the keys of the edit control stay as they are.
+constexpr MenuItemResource kViewItems[] = {
+    {ID_VIEW_PLOT, "&Plot"},
+    kSeparator,
+    {ID_PLOT_SAVE_AS, "&Save Plot As..."},
+    {ID_PLOT_COPY, "C&opy Plot"},
+    kSeparator,
+    {ID_PLOT_RESET_ZOOM, "&Reset Zoom"},
+};
+
 constexpr MenuItemResource kHelpItems[] = {
     {ID_APP_ABOUT, "&About Corvane..."},
     kSeparator,
@@ -41,6 +52,7 @@ constexpr MenuItemResource kHelpItems[] = {
 constexpr MenuPopupResource kMainMenu[] = {
     {"&File", kFileItems},
     {"&Edit", kEditItems},
+    {"&View", kViewItems},
     {"&Help", kHelpItems},
 };
 

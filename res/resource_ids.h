@@ -42,3 +42,17 @@ inline constexpr int ID_FILE_MRU_CLEAR = 34841;
 // Import and Export, the exchange formats (Touchstone, CITIfile, CSV).
 inline constexpr int ID_FILE_IMPORT = 34849;
 inline constexpr int ID_FILE_EXPORT = 34850;
+
+// The plot's commands, in a range of their own above the live checks': the
+// View menu's items, the chart kinds of the plot's bar and the zoom reset.
+inline constexpr int ID_VIEW_PLOT = 34865;
+inline constexpr int ID_PLOT_SAVE_AS = 34866;
+inline constexpr int ID_PLOT_COPY = 34867;
+inline constexpr int ID_PLOT_RESET_ZOOM = 34868;
+inline constexpr int ID_PLOT_KIND_LOG_MAGNITUDE = 34869;  // the six kinds in the bar's order
+inline constexpr int ID_PLOT_KIND_PHASE = 34870;
+inline constexpr int ID_PLOT_KIND_GROUP_DELAY = 34871;
+inline constexpr int ID_PLOT_KIND_REAL_IMAGINARY = 34872;
+inline constexpr int ID_PLOT_KIND_VSWR = 34873;
+inline constexpr int ID_PLOT_KIND_SMITH = 34874;
+inline constexpr int ID_PLOT_UNWRAP_PHASE = 34875;

@@ -19,6 +19,9 @@ KEYSTROKE_CHEAPER = 100.0    # a keystroke at least this many times cheaper than
 FRAME_US = 16000.0           # a plot refresh after an edit within one frame at 60 Hz
 EXCHANGE_SECONDS = 1.0       # 1000 Touchstone files imported, or 1000 traces exported, in one process
 EXCHANGE_FASTER = 5.0        # at least this many times faster than the same job in Python with scikit-rf
+PLOT_FRAME_US = 16000.0      # the plot's refresh after a one-line edit: one frame at 60 Hz
+PLOT_KINDS = {"logMagnitude": "log magnitude", "phase": "phase", "groupDelay": "group delay",
+              "realImaginary": "real/imaginary", "vswr": "VSWR", "smith": "Smith chart"}
 
 # The operations whose goal is formatting or parsing numbers.
 NUMBER_GOALS = {"BuildTextLines": "formatting", "ParseTextLines": "parsing"}
@@ -328,6 +331,48 @@ def plot_section(runs, out):
     return goals
 
 
+def plot_window_section(runs, out):
+    goals = []
+    if not runs:
+        return goals
+    out.append("## Plot in the window\n")
+    out.append("`qelcorvane_bench_plot_window`, offscreen, the window with a trace open and its plot beside the "
+               "text. *Paint* is the whole chart of a kind (axes, grid, labels, curves, marker, legend, readout) "
+               "painted into a 1200 × 800 image; *limit* is a bare QPainter::drawPolyline of every point of the "
+               "same chart, mapped before the clock starts, into the same image, with the pen the chart takes for that "
+               "many points (1.5 px, smoothed; a plain 1 px pen past 2.5 points per pixel column). *Refresh* is "
+               "what the window does after a one-line edit: the edit with its live check, reading the text's "
+               "points again, computing the chart and painting it. The chart draws a long trace as at most first, "
+               "minimum, maximum and last per pixel column (frequency charts), and both it and the bare polyline "
+               "leave out a point within half a pixel of the one before, so the bare polyline of 65535 points is "
+               "short and its ratio is no goal. The backdrop (grid, axes, labels) is drawn once per size, range "
+               "and palette and copied after that. Medians, CPU time of the process.\n")
+    out.append("| Chart | Lines | Paint | Limit | Paint/limit | Refresh | Goal |")
+    out.append("|---|---:|---:|---:|---:|---:|---|")
+    for trace in ("2001x1", "65535x1"):
+        for key, label in PLOT_KINDS.items():
+            paint = runs.get(f"PlotPaint/{key}/{trace}/ours", {}).get("median")
+            limit = runs.get(f"PlotPaint/{key}/{trace}/limit", {}).get("median")
+            refresh = runs.get(f"PlotRefresh/{key}/{trace}/ours", {}).get("median")
+            if paint is None or limit is None or refresh is None:
+                continue
+            ratio = to_us(paint) / to_us(limit)
+            lines = trace.partition("x")[0]
+            met_refresh = to_us(refresh) < PLOT_FRAME_US
+            verdicts = [f"refresh {verdict(met_refresh)}"]
+            goals.append((f"plot refresh after a one-line edit, {label}, {lines} lines, under "
+                          f"{PLOT_FRAME_US / 1000:g} ms", fmt_us(to_us(refresh)), met_refresh))
+            if trace == "2001x1":
+                met_ratio = ratio <= NEAR_LIMIT
+                verdicts.append(f"paint {verdict(met_ratio)}")
+                goals.append((f"plot paint, {label}, {lines} lines, within {NEAR_LIMIT:g}× of a bare drawPolyline",
+                              f"{ratio:.2f}×", met_ratio))
+            out.append(f"| {label} | {lines} | {fmt_us(to_us(paint))} | {fmt_us(to_us(limit))} | {ratio:.2f}× | "
+                       f"{fmt_us(to_us(refresh))} | {', '.join(verdicts)} |")
+    out.append("")
+    return goals
+
+
 def cli_section(lines, out):
     goals = []
     if not lines:
@@ -421,6 +466,7 @@ def main():
     goals += window_section(read_benchmarks(folder / "window.json", folder / "window-memory.json"), startup, body)
     goals += text_check_section(read_benchmarks(folder / "text-check.json"), body)
     goals += plot_section(read_benchmarks(folder / "plot.json"), body)
+    goals += plot_window_section(read_benchmarks(folder / "plot-window.json"), body)
     cli = (folder / "cli.txt").read_text().splitlines() if (folder / "cli.txt").exists() else []
     goals += cli_section(cli, body)
     script = (folder / "exchange-skrf.txt").read_text().splitlines() if (folder / "exchange-skrf.txt").exists() else []

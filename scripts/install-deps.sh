@@ -14,9 +14,9 @@
 set -euo pipefail
 
 # The compiler and build tools; Qt 6 (its CMake packages look some libraries up
-# with pkg-config); CLI11 for the command line; a font for the window and the
-# shell's offscreen tests.
-run=(g++ cmake ninja-build pkg-config qt6-base-dev libcli11-dev fonts-dejavu-core)
+# with pkg-config) and its SVG module for the saved plots; CLI11 for the
+# command line; a font for the window and the shell's offscreen tests.
+run=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libcli11-dev fonts-dejavu-core)
 # scikit-rf (with numpy) is the independent reader of the exported files.
 test=("${run[@]}" libgtest-dev python3-scikit-rf python3-numpy)
 # clang with libFuzzer and its sanitizer runtimes; the sanitizer build of the

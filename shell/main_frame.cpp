@@ -32,14 +32,25 @@ QKeyCombination KeyOf(const QKeyEvent& event)
 }
 
 const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
+const QString kSplitterKey = QStringLiteral("MainWindow/splitter");
 
 } // namespace
 
 CMainFrame::CMainFrame(CTraceApp& app, CPrompts& prompts)
-    : m_app(app), m_traceView(prompts)
+    : m_app(app), m_traceView(prompts), m_plotPane(m_traceView, prompts)
 {
     setWindowTitle(LoadResourceString(IDR_MAINFRAME));
-    setCentralWidget(&m_traceView);
+    // The text at the left, the plot at the right; the plot may be hidden.
+    m_splitter.setChildrenCollapsible(false);
+    m_splitter.addWidget(&m_traceView);
+    m_splitter.addWidget(&m_plotPane);
+    m_splitter.setStretchFactor(0, 2);
+    m_splitter.setStretchFactor(1, 3);
+    m_splitter.setSizes({400, 600});
+    m_splitter.restoreState(QSettings().value(kSplitterKey).toByteArray());
+    connect(&m_splitter, &QSplitter::splitterMoved, this,
+            [this] { QSettings().setValue(kSplitterKey, m_splitter.saveState()); });
+    setCentralWidget(&m_splitter);
     setFocusProxy(&m_traceView);
     BuildMenu();
     connect(&m_traceView, &CTraceView::TitlePathChanged, this, &CMainFrame::OnSetTitlePath);
@@ -71,7 +82,7 @@ CMainFrame::~CMainFrame()
     m_traceView.Edit().viewport()->removeEventFilter(this);
     m_traceView.Edit().removeEventFilter(this);
     m_traceView.removeEventFilter(this);
-    // The view is a member; take it out of the main window's hands first.
+    // The splitter is a member; take it out of the main window's hands first.
     takeCentralWidget();
 }
 
@@ -95,6 +106,7 @@ void CMainFrame::BuildMenu()
             // accelerators stay the only keys.
             QAction* action = menu->addAction(QString::fromUtf8(item.text));
             action->setData(item.commandId);
+            action->setCheckable(m_plotPane.CommandChecked(item.commandId).has_value());
             const int id = item.commandId;
             connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         }
@@ -105,8 +117,12 @@ void CMainFrame::BuildMenu()
 void CMainFrame::UpdateMenu(QMenu* menu)
 {
     for (QAction* action : menu->actions()) {
-        if (!action->isSeparator())
-            action->setEnabled(IsCommandEnabled(action->data().toInt()));
+        if (action->isSeparator())
+            continue;
+        const int id = action->data().toInt();
+        action->setEnabled(IsCommandEnabled(id));
+        if (const std::optional<bool> checked = m_plotPane.CommandChecked(id))
+            action->setChecked(*checked);
     }
 }
 
@@ -133,6 +149,8 @@ CommandState CMainFrame::CommandEnabled(int id) const
 {
     if (const CommandState state = m_traceView.CommandEnabled(id); state != CommandState::NotMine)
         return state;
+    if (const CommandState state = m_plotPane.CommandEnabled(id); state != CommandState::NotMine)
+        return state;
     // The frame has no commands of its own.
     return m_app.CommandEnabled(id);
 }
@@ -147,6 +165,8 @@ void CMainFrame::OnCommand(int id)
     if (!IsCommandEnabled(id))
         return;
     if (m_traceView.RouteCommand(id))
+        return;
+    if (m_plotPane.RouteCommand(id))
         return;
     m_app.RouteCommand(id);
 }
@@ -262,6 +282,13 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             } else {
                 OnCommand(id);
             }
+            return true;
+        }
+        // Home over a zoomed plot shows the whole chart again; the edit
+        // control keeps the keyboard and Home everywhere else.
+        if (event->type() == QEvent::KeyPress && KeyOf(*static_cast<QKeyEvent*>(event)) == QKeyCombination(Qt::Key_Home) &&
+            m_plotPane.Plot().underMouse() && m_plotPane.Plot().IsZoomed()) {
+            m_plotPane.Plot().ResetZoom();
             return true;
         }
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "shell/plot_pane.h"
 #include "shell/trace_view.h"
 
 #include <QMainWindow>
+#include <QSplitter>
 
 class CPrompts;
 class CTraceApp;
@@ -12,11 +14,12 @@ class QLabel;
 class QMenu;
 class QMimeData;
 
-/// The main window: menu, accelerators and title around the one trace view,
-/// and a status bar with the live check's summary while a trace is loaded.
-/// It offers every command to the view first, then to the application, and
-/// asks the view before it closes. Files dropped on it open as Open opens
-/// them; its size and position are kept across runs.
+/// The main window: menu, accelerators and title around the one trace view
+/// and the plot beside it (a splitter between them), and a status bar with
+/// the live check's summary while a trace is loaded. It offers every command
+/// to the view first, then to the plot, then to the application, and asks the
+/// view before it closes. Files dropped on it open as Open opens them; its
+/// size and position are kept across runs.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
@@ -25,6 +28,8 @@ public:
     ~CMainFrame() override;
 
     CTraceView& TraceView() { return m_traceView; }
+    CPlotPane& PlotPane() { return m_plotPane; }
+    QSplitter& Splitter() { return m_splitter; }
 
     /// NotMine when no one handles id, else its enabling rule along the route.
     CommandState CommandEnabled(int id) const;
@@ -62,7 +67,9 @@ private:
     void SaveWindowGeometry() const;
 
     CTraceApp& m_app;
+    QSplitter m_splitter;  // before the two it holds: it goes after them
     CTraceView m_traceView;
+    CPlotPane m_plotPane;
     QLabel* m_checkStatus = nullptr;  // in the status bar, which owns it
     QMenu* m_recentFilesMenu = nullptr;  // in the File menu, which owns it
 };

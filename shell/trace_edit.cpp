@@ -124,6 +124,14 @@ CTraceEdit::~CTraceEdit()
 void CTraceEdit::SetText(const QString& text)
 {
     m_bSettingText = true;
+    // The underlines' cursors go before the document is cleared: Qt's clear
+    // keeps the document's cursors aside and puts them back afterwards, so
+    // one freed in between (by new underlines, set while the text is laid
+    // out) would stay registered and be written to when the document goes.
+    if (!m_underlines.empty()) {
+        m_underlines.clear();
+        setExtraSelections({});
+    }
     // setPlainText turns CR LF, LF and CR into block breaks and clears the undo history.
     setPlainText(text);
     m_bSettingText = false;
@@ -364,6 +372,9 @@ void CTraceEdit::ShowProblemMarks(LineRange changed)
 
 void CTraceEdit::UpdateProblemUnderlines()
 {
+    // Set again once the new text is in (see SetText).
+    if (m_bSettingText)
+        return;
     std::vector<Underline> wanted;
     if (m_bProblemsShown) {
         const QTextDocument* doc = document();

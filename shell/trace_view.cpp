@@ -331,6 +331,7 @@ void CTraceView::ShowTraceData()
     m_edit.SetProblemsShown(true);
     m_edit.SetText(text);
     UpdateCheckStatus();
+    emit TraceReplaced();
 }
 
 void CTraceView::WatchSourceFiles()
@@ -625,6 +626,7 @@ void CTraceView::CloseTrace()
     SetTitlePath();
     m_traceData.Reset();
     UpdateCheckStatus();
+    emit TraceReplaced();
 }
 
 void CTraceView::OnNextProblem()

@@ -108,6 +108,8 @@ signals:
     void TitlePathChanged(const QString& path);
     /// The check's summary changed (empty when no trace is loaded); the frame shows it.
     void CheckStatusChanged(const QString& status);
+    /// The program set the whole text: an Open (whatever its outcome) or a Close.
+    void TraceReplaced();
 
 private:
     struct CommandEntry {

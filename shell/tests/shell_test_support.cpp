@@ -102,7 +102,7 @@ int CScriptedPrompts::RunModal(QDialog& dialog)
     return QDialog::Accepted;
 }
 
-ShellHarness::ShellHarness(const QString& settingsFolder)
+ShellHarness::ShellHarness(bool plotShown, const QString& settingsFolder)
 {
     if (settingsFolder.isEmpty()) {
         ownSettings = std::make_unique<QTemporaryDir>();
@@ -116,6 +116,8 @@ ShellHarness::ShellHarness(const QString& settingsFolder)
     });
     if (!app->InitInstance())
         throw std::runtime_error("start-up failed");
+    if (!plotShown)
+        frame().PlotPane().hide();
 }
 
 ShellHarness::~ShellHarness()
@@ -138,6 +140,11 @@ CTraceView& ShellHarness::view() const
 CTraceEdit& ShellHarness::edit() const
 {
     return view().Edit();
+}
+
+QRect ShellHarness::viewGeometryInFrame() const
+{
+    return QRect(view().mapTo(&frame(), QPoint(0, 0)), view().size());
 }
 
 void ShellHarness::Open(const QString& path)

@@ -9,6 +9,7 @@
 #include "shell/prompts.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -65,8 +66,10 @@ void UseSettingsFolder(const QString& settingsFolder);
 /// The program started as main() starts it, with scripted prompts, on
 /// settings of its own: empty ones, or those in settingsFolder (to see what a
 /// previous run left there). Windows it would start are recorded instead.
+/// Unless asked for, the plot is hidden (without a word to the settings): the
+/// text has the whole window, as the tests of the text expect.
 struct ShellHarness {
-    explicit ShellHarness(const QString& settingsFolder = QString());
+    explicit ShellHarness(bool plotShown = false, const QString& settingsFolder = QString());
     ~ShellHarness();
 
     std::unique_ptr<QTemporaryDir> ownSettings;
@@ -78,6 +81,9 @@ struct ShellHarness {
     CMainFrame& frame() const;
     CTraceView& view() const;
     CTraceEdit& edit() const;
+    /// The view's rectangle in the frame's coordinates: it sits in the
+    /// splitter that it shares with the plot.
+    QRect viewGeometryInFrame() const;
     /// Opens path through File, Open with its dialog answered.
     void Open(const QString& path);
 };

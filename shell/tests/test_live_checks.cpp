@@ -511,7 +511,7 @@ void TestLiveChecks::statusBarFollowsTheTrace()
     QCoreApplication::processEvents();
     QCOMPARE(StatusShown(frame), kThreePointsStatus);
     // The view takes what the menu bar and the status bar leave.
-    QCOMPARE(shell.view().geometry(),
+    QCOMPARE(shell.viewGeometryInFrame(),
              frame.rect().adjusted(0, frame.menuBar()->height(), 0, -frame.statusBar()->height()));
 
     shell.frame().OnCommand(ID_FILE_CLOSE_TRACE);

@@ -73,9 +73,15 @@ void TestResources::menuItems_data()
         {1, "&Edit", 57634, "&Copy\tCtrl+C"},
         {1, "&Edit", 57637, "&Paste\tCtrl+V"},
         {1, "&Edit", 32774, "&Delete"},
-        {2, "&Help", 57664, "&About Corvane..."},
-        {2, "&Help", kSeparator, ""},
-        {2, "&Help", 32776, "About this &MemTrace..."},
+        {2, "&View", 34865, "&Plot"},
+        {2, "&View", kSeparator, ""},
+        {2, "&View", 34866, "&Save Plot As..."},
+        {2, "&View", 34867, "C&opy Plot"},
+        {2, "&View", kSeparator, ""},
+        {2, "&View", 34868, "&Reset Zoom"},
+        {3, "&Help", 57664, "&About Corvane..."},
+        {3, "&Help", kSeparator, ""},
+        {3, "&Help", 32776, "About this &MemTrace..."},
     };
     int previousPopup = -1;
     int position = 0;
@@ -114,12 +120,13 @@ void TestResources::menuItems()
 void TestResources::menuHasNothingElse()
 {
     test::ShellHarness shell;
-    QCOMPARE(shell.frame().menuBar()->actions().size(), 3);
+    QCOMPARE(shell.frame().menuBar()->actions().size(), 4);
     // The menu's items, Import and Export with their separator, and the Open
     // Recent submenu with its separator.
     QCOMPARE(Popup(shell.frame(), 0)->actions().size(), 7 + 3 + 2);
     QCOMPARE(Popup(shell.frame(), 1)->actions().size(), 6);
-    QCOMPARE(Popup(shell.frame(), 2)->actions().size(), 3);
+    QCOMPARE(Popup(shell.frame(), 2)->actions().size(), 6);
+    QCOMPARE(Popup(shell.frame(), 3)->actions().size(), 3);
 }
 
 void TestResources::accelerators_data()

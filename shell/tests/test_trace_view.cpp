@@ -385,7 +385,7 @@ void TestTraceView::viewFillsTheClientArea()
         shell.frame().resize(size);
         QCoreApplication::processEvents();
         const QRect client = shell.frame().rect().adjusted(0, shell.frame().menuBar()->height(), 0, 0);
-        QCOMPARE(shell.view().geometry(), client);
+        QCOMPARE(shell.viewGeometryInFrame(), client);
         QCOMPARE(shell.edit().geometry(), shell.view().contentsRect());
     }
 }

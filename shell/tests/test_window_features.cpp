@@ -298,11 +298,11 @@ void TestWindowFeatures::recentFileThatIsGoneLeavesTheList()
 void TestWindowFeatures::recentFilesKeptAcrossRuns()
 {
     {
-        ShellHarness first(Settings());
+        ShellHarness first(false, Settings());
         first.Open(File("b.mt1"));
         first.Open(File("a.mt1"));
     }
-    ShellHarness second(Settings());
+    ShellHarness second(false, Settings());
     QCOMPARE(CRecentFileList::Files(), QStringList({File("a.mt1"), File("b.mt1")}));
     second.frame().OnCommand(ID_FILE_MRU_FILE2);
     QCOMPARE(second.frame().windowTitle(), QStringLiteral("QelCorvane -- b.mt1"));
@@ -373,15 +373,15 @@ void TestWindowFeatures::dropOfSeveralFiles()
 
 void TestWindowFeatures::geometryKeptAcrossRuns()
 {
-    const QRect placed(40, 50, 420, 310);
+    const QRect placed(40, 50, 620, 410);  // above the frame's least size with the plot shown
     {
-        ShellHarness first(Settings());
+        ShellHarness first(false, Settings());
         first.frame().setGeometry(placed);
         QVERIFY(first.frame().close());
     }
     test::UseSettingsFolder(Settings());
     QVERIFY(!QSettings().value(QStringLiteral("MainWindow/geometry")).toByteArray().isEmpty());
-    ShellHarness second(Settings());
+    ShellHarness second(false, Settings());
     QCOMPARE(second.frame().geometry(), placed);
 }
 
@@ -394,7 +394,7 @@ void TestWindowFeatures::geometryOffEveryScreenIsBroughtBack()
         elsewhere.setGeometry(30000, 20000, 300, 200);
         QSettings().setValue(QStringLiteral("MainWindow/geometry"), elsewhere.saveGeometry());
     }
-    ShellHarness shell(Settings());
+    ShellHarness shell(false, Settings());
     const QRect shown = shell.frame().frameGeometry();
     bool onAScreen = false;
     for (const QScreen* screen : QGuiApplication::screens())

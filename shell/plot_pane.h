@@ -1,0 +1,91 @@
+#pragma once
+
+#include "plot/chart_kind.h"
+#include "shell/command_state.h"
+#include "shell/plot_bar.h"
+#include "shell/plot_widget.h"
+#include "shell/prompts.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstddef>
+#include <optional>
+
+class CTraceView;
+
+/// The plot beside the text: the chart bar over the chart of the trace view's
+/// text, kept live from the edit control's line check, with the marker on the
+/// cursor's line. It holds the plot's commands (View menu, chart kinds) and
+/// remembers its chart kind, the unwrap switch and whether it is shown.
+class CPlotPane : public QWidget {
+    Q_OBJECT
+
+public:
+    /// While typing, the chart is drawn again at most this often.
+    static constexpr int kRefreshIntervalMs = 50;
+
+    CPlotPane(CTraceView& view, CPrompts& prompts, QWidget* parent = nullptr);
+    ~CPlotPane() override;
+
+    // Command routing: the frame offers commands after the view.
+    /// NotMine when id is none of the plot's commands, else its enabling rule.
+    CommandState CommandEnabled(int id) const;
+    /// Whether a checkable command is checked; nothing for the others.
+    std::optional<bool> CommandChecked(int id) const;
+    /// Runs the plot's command id; false when id is none of them.
+    bool RouteCommand(int id);
+
+    // The commands.
+    void OnViewPlot();
+    void OnSavePlotAs();
+    void OnCopyPlot();
+    void OnResetZoom();
+    void SetKind(ChartKind kind);
+    void SetUnwrapPhase(bool unwrap);
+
+    /// Reads the text's points again now; while hidden, once shown again.
+    void Refresh();
+    /// Whether an edit waits for the next refresh.
+    bool RefreshPending() const { return m_refreshTimer.isActive(); }
+    /// Writes the chart as PNG or SVG by path's extension; false with a
+    /// message on failure, which leaves no file of that name behind.
+    [[nodiscard]] bool SavePlot(const QString& path, QString& error) const;
+    /// The image Copy Plot and Save as PNG make: the chart at its size on screen.
+    QImage PlotImage() const;
+
+    CPlotWidget& Plot() { return m_plot; }
+    CPlotBar& Bar() { return m_bar; }
+    static FileDialogRequest SavePlotDialogRequest(const QString& directory = QString());
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct CommandEntry {
+        int id;
+        void (CPlotPane::*handler)();
+        bool (CPlotPane::*isEnabled)() const; // null: always enabled
+    };
+    static const CommandEntry kCommandMap[];
+    static const CommandEntry* FindCommand(int id);
+
+    bool OnUpdatePlotShown() const;
+    bool OnUpdateZoomed() const;
+    void ScheduleRefresh();
+    void OnTraceReplaced();
+    void UpdateMarker();
+    void GoToLine(std::size_t line);
+    void ShowState();
+    void SaveSettings() const;
+    /// The size the chart is written at: as on screen, or a default while hidden.
+    QSize ImageSize() const;
+
+    CTraceView& m_view;
+    CPrompts& m_prompts;
+    CPlotBar m_bar;
+    CPlotWidget m_plot;
+    QTimer m_refreshTimer;
+    bool m_stale = true;  // the text changed while the plot was hidden
+};
