@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
@@ -29,6 +30,15 @@ namespace {
 QKeyCombination KeyOf(const QKeyEvent& event)
 {
     return QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key()));
+}
+
+/// The width of the text control that shows a whole data line unwrapped.
+int DataLineWidth(const CTraceEdit& edit)
+{
+    const int text = edit.fontMetrics().horizontalAdvance(QStringLiteral("1.000000000e+009; -8.354042e-001; -5.481926e-001"));
+    const int scrollBar = edit.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &edit);
+    const int slack = 3 * edit.fontMetrics().averageCharWidth();  // the document's margins, the caret
+    return text + edit.ProblemMarginWidth() + scrollBar + 2 * edit.frameWidth() + slack;
 }
 
 const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
@@ -44,9 +54,11 @@ CMainFrame::CMainFrame(CTraceApp& app, CPrompts& prompts)
     m_splitter.setChildrenCollapsible(false);
     m_splitter.addWidget(&m_traceView);
     m_splitter.addWidget(&m_plotPane);
-    m_splitter.setStretchFactor(0, 2);
-    m_splitter.setStretchFactor(1, 3);
-    m_splitter.setSizes({400, 600});
+    // The text starts wide enough for a data line unwrapped; the plot takes
+    // the rest and whatever the window gains.
+    m_splitter.setStretchFactor(0, 0);
+    m_splitter.setStretchFactor(1, 1);
+    m_splitter.setSizes({DataLineWidth(m_traceView.Edit()), 600});
     m_splitter.restoreState(QSettings().value(kSplitterKey).toByteArray());
     connect(&m_splitter, &QSplitter::splitterMoved, this,
             [this] { QSettings().setValue(kSplitterKey, m_splitter.saveState()); });
