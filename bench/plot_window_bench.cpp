@@ -139,13 +139,13 @@ void PaintPolyline(benchmark::State& state, const BenchCase& trace, ChartKind ki
     QPen pen(plot.CurveColour(0), 1.5);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::BevelJoin);
-    // The chart's rule: more than 2.5 points per pixel column are drawn with
-    // a one-pixel pen and no smoothing.
+    // The chart's own rule for a plain or a smoothed pen.
     const double width = mapping.Area().width;
+    const bool columns = ChartHasFrequencyAxis(kind);
     for (auto _ : state) {
         QPainter painter(&image);
         for (const std::vector<QPointF>& points : polylines) {
-            const bool dense = static_cast<double>(points.size()) >= width * 2.5;
+            const bool dense = CPlotWidget::DrawnPlainly(points, width, columns);
             painter.setRenderHint(QPainter::Antialiasing, !dense);
             pen.setWidthF(dense ? 1.0 : 1.5);
             painter.setPen(pen);

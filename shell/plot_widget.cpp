@@ -487,6 +487,16 @@ void CPlotWidget::PaintSmithGrid(QPainter& painter, const PlotMapping& mapping, 
               Qt::AlignLeft | Qt::AlignBottom, tr("Z0 = %1 Ω").arg(m_options.referenceImpedance));
 }
 
+bool CPlotWidget::DrawnPlainly(std::span<const QPointF> points, double areaWidth, bool frequencyChart)
+{
+    if (frequencyChart)
+        return static_cast<double>(points.size()) >= areaWidth * kDensePerColumn;
+    double length = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        length += std::hypot(points[i].x() - points[i - 1].x(), points[i].y() - points[i - 1].y());
+    return points.size() > 1 && length < static_cast<double>(points.size() - 1);
+}
+
 void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
 {
     painter.setBrush(Qt::NoBrush);
@@ -514,10 +524,7 @@ void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, con
             }
             if (run.size() > 1 && m_points.size() == 1)
                 m_points.emplace_back(run.back().x, run.back().y);
-            // Where the points stand closer than a pixel column apart, the
-            // line is a band of vertical strokes.
-            // Smoothing its edges only costs, and so does a pen wider than a pixel.
-            const bool dense = static_cast<double>(m_points.size()) >= width * kDensePerColumn;
+            const bool dense = DrawnPlainly(m_points, width, decimate);
             painter.setRenderHint(QPainter::Antialiasing, !dense);
             pen.setWidthF(dense ? 1.0 : 1.5);
             painter.setPen(pen);

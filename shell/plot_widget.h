@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -53,6 +54,13 @@ public:
     QColor MarkerColour() const;
     /// The readout of the point under the mouse; empty when there is none.
     QString HoverReadout() const;
+
+    /// Whether a curve of these points, thinned to half a pixel, is drawn with
+    /// a plain one-pixel pen rather than a smoothed one: on a frequency chart
+    /// past 2.5 points per pixel column of the area's width (a band of
+    /// strokes), on the Smith chart where its points stand less than a pixel
+    /// apart on average (smoothing then only costs).
+    static bool DrawnPlainly(std::span<const QPointF> points, double areaWidth, bool frequencyChart);
 
     /// Draws the whole chart over rect, in device-independent units: the
     /// widget's paint, an image and an SVG file all draw through here.
