@@ -483,7 +483,7 @@ void CPlotWidget::PaintSmithGrid(QPainter& painter, const PlotMapping& mapping, 
         }
     }
     const QRectF circle = circleRect(0.0, 0.0, 1.0);
-    DrawLabel(painter, metrics, QRectF(circle.left() - line * 3, circle.bottom() - line, line * 6, line * 2),
+    DrawLabel(painter, metrics, QRectF(circle.left(), circle.bottom() - line, line * 6, line * 2),
               Qt::AlignLeft | Qt::AlignBottom, tr("Z0 = %1 Ω").arg(m_options.referenceImpedance));
 }
 
