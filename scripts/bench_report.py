@@ -340,7 +340,7 @@ def plot_window_section(runs, out):
                "text. *Paint* is the whole chart of a kind (axes, grid, labels, curves, marker, legend, readout) "
                "painted into a 1200 × 800 image; *limit* is a bare QPainter::drawPolyline of every point of the "
                "same chart, mapped before the clock starts, into the same image, with the pen the chart takes for that "
-               "many points (1.5 px, smoothed; a plain 1 px pen past 2.5 points per pixel column). *Refresh* is "
+               "many points (1.5 px, smoothed; a plain 1 px pen past 2.5 points per pixel column on a frequency chart, and on the Smith chart where its points stand under a pixel apart on average). *Refresh* is "
                "what the window does after a one-line edit: the edit with its live check, reading the text's "
                "points again, computing the chart and painting it. The chart draws a long trace as at most first, "
                "minimum, maximum and last per pixel column (frequency charts), and both it and the bare polyline "
