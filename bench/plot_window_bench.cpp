@@ -12,13 +12,13 @@
 //   qelcorvane_bench_plot_window [benchmark flags]
 
 #include "bench/bench_case.h"
+#include "bench/bench_prompts.h"
 
 #include "plot/chart_kind.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "shell/plot_pane.h"
 #include "shell/plot_widget.h"
-#include "shell/prompts.h"
 #include "shell/trace_app.h"
 #include "shell/trace_edit.h"
 #include "shell/trace_view.h"
@@ -43,22 +43,6 @@ namespace {
 
 constexpr QSize kImageSize(1200, 800);
 
-/// Answers the Open dialog with one path; every box is only counted.
-class ScriptedPrompts : public CPrompts {
-public:
-    QString openPath;
-    int boxes = 0;
-
-    QString GetOpenFileName(QWidget*, const FileDialogRequest&) override { return openPath; }
-    QString GetSaveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
-    SaveChangesAnswer AskSaveChanges(QWidget*) override { return SaveChangesAnswer::No; }
-    bool AskYesNo(QWidget*, const QString&) override { return false; }
-    void ShowInformation(QWidget*, const QString&) override { ++boxes; }
-    void ShowError(QWidget*, const QString&) override { ++boxes; }
-    void ShowCritical(QWidget*, const QString&) override { ++boxes; }
-    int RunModal(QDialog&) override { return 0; }
-};
-
 std::string KindKey(ChartKind kind)
 {
     const char* keys[] = {"logMagnitude", "phase", "groupDelay", "realImaginary", "vswr", "smith"};
@@ -72,7 +56,7 @@ int KindCommand(ChartKind kind)
 
 /// The started window with a trace open, its plot of a kind beside the text.
 struct OpenWindow {
-    ScriptedPrompts prompts;
+    BenchPrompts prompts;
     CTraceApp app{prompts};
 
     OpenWindow(const BenchCase& trace, ChartKind kind)

@@ -10,12 +10,12 @@
 //       in ns since the epoch) and from main() until the main window is shown.
 
 #include "bench/bench_case.h"
+#include "bench/bench_prompts.h"
 #include "bench/heap_counter.h"
 
 #include "core/text_encoding.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
-#include "shell/prompts.h"
 #include "shell/qt_prompts.h"
 #include "shell/trace_app.h"
 #include "shell/trace_view.h"
@@ -39,22 +39,6 @@
 
 namespace {
 
-/// Answers the Open dialog with one path; every box is only counted.
-class ScriptedPrompts : public CPrompts {
-public:
-    QString openPath;
-    int boxes = 0;
-
-    QString GetOpenFileName(QWidget*, const FileDialogRequest&) override { return openPath; }
-    QString GetSaveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
-    SaveChangesAnswer AskSaveChanges(QWidget*) override { return SaveChangesAnswer::No; }
-    bool AskYesNo(QWidget*, const QString&) override { return false; }
-    void ShowInformation(QWidget*, const QString&) override { ++boxes; }
-    void ShowError(QWidget*, const QString&) override { ++boxes; }
-    void ShowCritical(QWidget*, const QString&) override { ++boxes; }
-    int RunModal(QDialog&) override { return 0; }
-};
-
 QString JoinedText(const BenchCase& trace)
 {
     std::wstring joined;
@@ -77,7 +61,7 @@ void RegisterOpen(const BenchCase& trace, const std::string& path, const char* k
     const std::string suffix = withEvents ? "+events" : "";
     const std::string name = "WindowOpen/" + trace.name + kind + "/ours" + suffix;
     benchmark::RegisterBenchmark(name.c_str(), [&trace, path, withEvents](benchmark::State& state) {
-        ScriptedPrompts prompts;
+        BenchPrompts prompts;
         prompts.openPath = QString::fromStdString(path);
         CTraceApp app(prompts);
         if (!app.InitInstance())
@@ -103,7 +87,7 @@ void RegisterOpen(const BenchCase& trace, const std::string& path, const char* k
     // and wrapping are the same; only the text is set, by Qt alone.
     benchmark::RegisterBenchmark(baseline.c_str(), [&trace, withEvents](benchmark::State& state) {
         const QString text = JoinedText(trace);
-        ScriptedPrompts prompts;
+        BenchPrompts prompts;
         CTraceApp app(prompts);
         if (!app.InitInstance())
             throw std::runtime_error("the application does not start");
@@ -122,7 +106,7 @@ void RegisterOpen(const BenchCase& trace, const std::string& path, const char* k
 /// The application object, its frame created and shown, and torn down again.
 void StartUpInProcess(benchmark::State& state)
 {
-    ScriptedPrompts prompts;
+    BenchPrompts prompts;
     for (auto _ : state) {
         CTraceApp app(prompts);
         if (!app.InitInstance())
