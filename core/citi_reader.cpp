@@ -61,15 +61,10 @@ bool NamesParameter(std::string_view name, const SParameter& parameter)
 {
     if (SameIgnoringCase(name, "S"))
         return parameter.row == 1 && parameter.column == 1;
-    std::string compact;
-    for (const char c : name)
-        if (c != '[' && c != ']')
-            compact += c;
     SParameter named;
-    std::wstring ignored;
-    if (compact.size() < 3 || (compact[0] != 'S' && compact[0] != 's') || !ParseSParameter(compact, named, ignored))
-        return false;
-    return named.row == parameter.row && named.column == parameter.column;
+    std::size_t length = 0;
+    return ReadSParameterAt(name, named, length) && length == name.size() && named.row == parameter.row &&
+           named.column == parameter.column;
 }
 
 struct Segment {
@@ -127,6 +122,8 @@ bool CitiReader::FindPackage(const std::string& wanted, ExchangeLineCursor& star
             }
             inPackage = true;
             named = false;
+        } else if (!inPackage && keyword.starts_with('#')) {
+            // A comment above CITIFILE, as a common simulator writes "# Created <date>".
         } else if (!inPackage && !keyword.empty()) {
             return Fail(line.number, L"a CITIfile starts with CITIFILE, not " + QuotedToken(keyword));
         } else if (SameIgnoringCase(keyword, "NAME") && !named) {
@@ -255,19 +252,14 @@ bool CitiReader::ReadKeywordLine(const ExchangeLine& line, std::string_view text
     } else if (keyword == "data") {
         if (arguments.size() < 2)
             return Fail(line.number, L"expected DATA <name> <format>");
-        const std::string format = LowerCase(arguments[1]);
-        PairFormat pairFormat = PairFormat::RealImaginary;
-        if (format == "magangle")
-            pairFormat = PairFormat::MagnitudeAngle;
-        else if (format == "dbangle")
-            pairFormat = PairFormat::DecibelAngle;
-        else if (format != "ri")
+        const std::optional<PairFormat> pairFormat = CitiPairFormatNamed(arguments[1]);
+        if (!pairFormat)
             return Fail(line.number, L"the data format " + QuotedToken(arguments[1]) +
                                          L" cannot be read (RI, MAGANGLE and DBANGLE can)");
         if (m_pickedData < 0 && NamesParameter(arguments[0], m_parameter)) {
             m_pickedData = m_dataLines;
             m_pickedDataLine = line.number;
-            m_pairFormat = pairFormat;
+            m_pairFormat = *pairFormat;
         }
         if (m_dataNames.size() < 16)
             m_dataNames.push_back(Windows1252ToWide(arguments[0]));

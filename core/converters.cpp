@@ -9,6 +9,7 @@
 #include "core/mem_trace_limits.h"
 #include "core/messages.h"
 #include "core/same_file.h"
+#include "core/trace_file.h"
 #include "core/trace_text.h"
 
 #include <cstddef>
@@ -125,30 +126,7 @@ bool CTextToMemTrace::OpenText(const std::wstring& path, std::uint32_t traceNumb
 
 bool CTextToMemTrace::ReadHeaderSideFile(const std::wstring& path, std::vector<std::uint8_t>& headerBytes)
 {
-    std::wstring& error = m_pTraceData->m_strError;
-    headerBytes.clear();
-
-    const std::wstring sideFile = SideFileName(path);
-    qel::InputFile file;
-    if (!file.Open(sideFile)) {
-        error = FileOpenFailedMessage(sideFile);
-        return true;
-    }
-    const std::uint64_t length = file.Length();
-    if (length == 0) {
-        error = ReadErrorMessage(sideFile + L"(empty file?)");
-        return true;
-    }
-    if (length > kMaxSideFileBytes) {
-        error = InvalidDataMessage(L"side file " + sideFile + L" larger than 1 MiB");
-        return true;
-    }
-    headerBytes.resize(length);
-    if (file.Read(headerBytes.data(), headerBytes.size()) < headerBytes.size()) {
-        error = ReadErrorMessage(sideFile + L"(filesize?)");
-        return true;
-    }
-    return false;
+    return !ReadSideFileBytes(SideFileName(path), headerBytes, m_pTraceData->m_strError);
 }
 
 bool CTextToMemTrace::SaveAsMemTrace(const std::wstring& path, const std::vector<std::uint8_t>& headerBytes,

@@ -30,11 +30,6 @@ bool IsLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 /// The most columns a row may have: far beyond any layout, and a bound on
 /// what one row of separators can make the reader hold.
 constexpr std::size_t kMaxColumns = 4096;
@@ -79,14 +74,12 @@ bool ReadField(std::string_view field, char separator, double& value)
     return ReadWholeNumber(pointed, value);
 }
 
+/// The scale of a frequency heading: the largest unit it names ("Freq(GHz)"), else Hz.
 double UnitScaleOfName(const std::string& name)
 {
-    if (name.find("ghz") != std::string::npos)
-        return 1e9;
-    if (name.find("mhz") != std::string::npos)
-        return 1e6;
-    if (name.find("khz") != std::string::npos)
-        return 1e3;
+    for (auto unit = kFrequencyUnits.rbegin(); unit != kFrequencyUnits.rend(); ++unit)
+        if (name.find(LowerCase(unit->name)) != std::string::npos)
+            return unit->hertz;
     return 1.0;
 }
 
@@ -98,38 +91,22 @@ Column ClassifyColumn(std::string_view header)
         column.kind = ColumnKind::Frequency;
         return column;
     }
-    // An S parameter's tag: "s21", "s[2,1]", at the start or after a non-letter.
+    // An S parameter's tag: "s21", "s[2,1]", "s(2,1)", at the start or after a non-letter.
     for (std::size_t i = 0; i + 2 < name.size(); ++i) {
         if (name[i] != 's' || (i > 0 && IsLetter(name[i - 1])))
             continue;
-        std::size_t p = i + 1;
-        const bool bracket = name[p] == '[';
-        if (bracket)
-            ++p;
-        if (p + 1 >= name.size() || !IsDigit(name[p]))
-            continue;
-        int numbers[2] = {0, 0};
-        if (bracket) {
-            for (int k = 0; k < 2 && p < name.size(); ++k) {
-                while (p < name.size() && IsDigit(name[p]) && numbers[k] < 100000)
-                    numbers[k] = numbers[k] * 10 + (name[p++] - '0');
-                if (p < name.size() && (name[p] == ',' || name[p] == ']'))
-                    ++p;
-            }
-        } else if (IsDigit(name[p + 1])) {
-            numbers[0] = name[p] - '0';
-            numbers[1] = name[p + 1] - '0';
-            p += 2;
-        }
-        if (numbers[0] < 1 || numbers[1] < 1)
+        SParameter parameter;
+        std::size_t length = 0;
+        if (!ReadSParameterAt(std::string_view(name).substr(i), parameter, length))
             continue;
         column.tagged = true;
-        column.row = numbers[0];
-        column.column = numbers[1];
+        column.row = parameter.row;
+        column.column = parameter.column;
+        const std::size_t p = i + length;
         // Our export's second value per frequency: "S11_2_Real".
         if (name.compare(p, 3, "_2_") == 0)
             return column;
-        name.erase(i, p - i);
+        name.erase(i, length);
         break;
     }
     const auto has = [&name](std::string_view part) { return name.find(part) != std::string::npos; };
@@ -164,6 +141,18 @@ Column ClassifyColumn(std::string_view header)
     if (column.kind == ColumnKind::Phase || column.kind == ColumnKind::UnwrappedPhase)
         column.radians = has("rad");
     return column;
+}
+
+/// Whether the headings are this program's own layout:
+/// "frequency_<unit>,value,real,imag,magnitude_db,phase_deg".
+bool IsOwnLayout(const std::vector<std::string_view>& header)
+{
+    if (header.size() != 1 + kCsvStandardHeadings.size() || !StartsIgnoringCase(header.front(), "frequency_"))
+        return false;
+    for (std::size_t i = 0; i < kCsvStandardHeadings.size(); ++i)
+        if (!SameIgnoringCase(header[i + 1], kCsvStandardHeadings[i]))
+            return false;
+    return true;
 }
 
 /// The columns an import reads.
@@ -206,14 +195,23 @@ bool CsvReader::ChooseLayout(const std::vector<std::string_view>& header, std::s
             m_layout.unitScale = UnitScaleOfName(LowerCase(header[i]));
         }
     }
-    // The parameter's columns: tagged with it, or untagged in a file without tags.
+    // Untagged columns are S11's only in this program's own layout and as the
+    // plain frequency, real, imaginary of three columns (under no headings, or
+    // headings naming just that); a simulator's "mag(V(V1)) [V]" is no S parameter.
+    const bool pickedS11 = m_parameter.row == 1 && m_parameter.column == 1;
+    const bool headings = header.size() >= 2;  // a row of one field is a title
+    const bool plainThree =
+        dataFields == 3 && (!headings || (columns.size() == 3 && !columns[1].tagged && !columns[2].tagged &&
+                                          columns[1].kind == ColumnKind::Real &&
+                                          columns[2].kind == ColumnKind::Imaginary));
+    const bool untaggedRead = !anyTagged && pickedS11 && (IsOwnLayout(header) || plainThree);
+    // The parameter's columns: tagged with it, or untagged where untagged ones are read.
     const auto find = [&](ColumnKind kind) -> std::ptrdiff_t {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const Column& column = columns[i];
             if (column.kind != kind)
                 continue;
-            if (column.tagged ? column.row == m_parameter.row && column.column == m_parameter.column
-                              : !anyTagged && m_parameter.row == 1 && m_parameter.column == 1)
+            if (column.tagged ? column.row == m_parameter.row && column.column == m_parameter.column : untaggedRead)
                 return static_cast<std::ptrdiff_t>(i);
         }
         return -1;
@@ -242,8 +240,8 @@ bool CsvReader::ChooseLayout(const std::vector<std::string_view>& header, std::s
         m_layout.radians = chosen[1] == phase && phase >= 0 && columns[static_cast<std::size_t>(phase)].radians;
         return true;
     }
-    // Rows of frequency (Hz), real and imaginary part under headers that name none.
-    if (dataFields == 3 && !anyTagged && m_parameter.row == 1 && m_parameter.column == 1) {
+    // Rows of frequency (Hz), real and imaginary part.
+    if (plainThree && untaggedRead) {
         m_layout = Layout{};
         return true;
     }
@@ -251,6 +249,16 @@ bool CsvReader::ChooseLayout(const std::vector<std::string_view>& header, std::s
         return FailFile(L"no header row naming the columns, and not the three columns frequency, real, imaginary");
     if (anyTagged && real < 0 && magnitude < 0 && decibels < 0 && resistance < 0)
         return Fail(headerLine, L"no columns of " + m_parameter.name);
+    if (!anyTagged && headings && !untaggedRead) {
+        std::wstring found;
+        constexpr std::size_t kShown = 8;
+        for (std::size_t i = 0; i < header.size() && i < kShown; ++i)
+            found += (i == 0 ? L"" : L", ") + QuotedToken(header[i]);
+        if (header.size() > kShown)
+            found += L", ...";
+        return Fail(headerLine, L"no columns of " + m_parameter.name + L": the headings " + found +
+                                    L" name no S parameter");
+    }
     return Fail(headerLine, L"no columns of a frequency and " + m_parameter.name +
                                 L"'s real and imaginary parts, magnitude and phase, or dB and phase");
 }

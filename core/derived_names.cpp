@@ -60,3 +60,15 @@ std::wstring MemTraceNameOfText(const std::wstring& textPath, std::uint32_t trac
     std::uint32_t number = traceNumber <= 8 ? traceNumber : 1;
     return Derive(textPath, L"txt", L"mt") + static_cast<wchar_t>(L'0' + number);
 }
+
+std::wstring OutputNamedAfter(const std::wstring& input, std::wstring_view extension, const std::wstring& folder)
+{
+    const std::size_t nameStart = FileNameStart(input);
+    std::wstring name = input.substr(nameStart);
+    if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot != 0)
+        name.resize(dot);
+    name = LowerAsciiLetters(name + std::wstring(extension));
+    if (folder.empty())
+        return input.substr(0, nameStart) + name;
+    return folder.ends_with(L'/') ? folder + name : folder + L'/' + name;
+}

@@ -1,103 +1,178 @@
 #include "core/exchange_format.h"
 
-#include <array>
-#include <cctype>
+#include "core/exchange_text.h"
+#include "core/file_kind.h"
+#include "core/number_format.h"
+#include "core/text_encoding.h"
+
+#include <cmath>
 
 namespace {
 
+/// A format of the table: its name, the extension an export gives it, the
+/// extensions an import takes it from (Touchstone's .sNp aside) and the
+/// export dialog's entry.
 struct FormatEntry {
     ExchangeFormat format;
     std::string_view name;
-    std::wstring_view extension;
+    std::wstring_view exportExtension;
+    std::array<std::wstring_view, 2> extensions;  // lower case, without the dot
+    std::string_view exportLabel;
 };
 
 constexpr std::array<FormatEntry, 4> kFormats{{
-    {ExchangeFormat::Touchstone1, "touchstone", L".s1p"},
-    {ExchangeFormat::Touchstone2, "touchstone2", L".ts"},
-    {ExchangeFormat::Citi, "citi", L".cti"},
-    {ExchangeFormat::Csv, "csv", L".csv"},
+    {ExchangeFormat::Touchstone1, "touchstone", L".s1p", {L"s1p", {}}, "Touchstone 1 files"},
+    {ExchangeFormat::Touchstone2, "touchstone2", L".ts", {L"ts", {}}, "Touchstone 2.0 files"},
+    {ExchangeFormat::Citi, "citi", L".cti", {L"cti", L"citi"}, "CITIfiles"},
+    {ExchangeFormat::Csv, "csv", L".csv", {L"csv", {}}, "CSV files"},
 }};
 
-char Lower(char c)
+/// The import dialog's kinds of file: Touchstone (both versions, any port
+/// count), CITIfile, CSV.
+struct ImportKindEntry {
+    std::string_view label;
+    std::array<std::string_view, 3> patterns;
+};
+constexpr std::array<ImportKindEntry, 3> kImportKinds{{
+    {"Touchstone files", {"*.s?p", "*.s??p", "*.ts"}},
+    {"CITIfiles", {"*.cti", "*.citi", {}}},
+    {"CSV files", {"*.csv", {}, {}}},
+}};
+
+std::wstring ExtensionOf(const std::filesystem::path& path)
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return FileExtension(PathBytesToWide(path.native()));
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b)
+const FormatEntry& EntryOf(ExchangeFormat format)
 {
-    if (a.size() != b.size())
+    for (const FormatEntry& entry : kFormats)
+        if (entry.format == format)
+            return entry;
+    return kFormats.front();
+}
+
+/// The entry of a table whose name is `name` (any case), or nullptr.
+template <class Table, class Name>
+auto FindNamed(const Table& table, std::string_view name, Name nameOf) -> const typename Table::value_type*
+{
+    for (const auto& entry : table)
+        if (SameIgnoringCase(nameOf(entry), name))
+            return &entry;
+    return nullptr;
+}
+
+template <class Table, class Name>
+std::vector<std::string> NamesOf(const Table& table, Name nameOf)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : table)
+        names.emplace_back(nameOf(entry));
+    return names;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/// A port number of at most five digits (no overflow), at least 1, at text[at];
+/// at moves past it.
+bool ReadPort(std::string_view text, std::size_t& at, int& port)
+{
+    const std::size_t begin = at;
+    port = 0;
+    while (at < text.size() && IsDigit(text[at]) && at - begin < 5)
+        port = port * 10 + (text[at++] - '0');
+    return at > begin && (at == text.size() || !IsDigit(text[at])) && port >= 1;
+}
+
+void NameParameter(SParameter& parameter, int row, int column)
+{
+    parameter.row = row;
+    parameter.column = column;
+    parameter.name = L"S" + FormatDecimal(row);
+    if (row > 9 || column > 9)
+        parameter.name += L",";
+    parameter.name += FormatDecimal(column);
+}
+
+/// "[2,1]" or "(2,1)" at text[at], blanks after the comma allowed.
+bool ReadBracketedPorts(std::string_view text, std::size_t& at, int& row, int& column)
+{
+    if (at >= text.size() || (text[at] != '[' && text[at] != '('))
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
+    const char close = text[at] == '[' ? ']' : ')';
+    ++at;
+    if (!ReadPort(text, at, row) || at >= text.size() || text[at] != ',')
+        return false;
+    ++at;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    if (!ReadPort(text, at, column) || at >= text.size() || text[at] != close)
+        return false;
+    ++at;
     return true;
-}
-
-/// The extension in lower case, ASCII only ("" when it holds anything else).
-std::string LowerExtension(const std::filesystem::path& path)
-{
-    const std::filesystem::path::string_type native = path.extension().native();
-    std::string extension;
-    for (const auto c : native) {
-        if (c < 0x20 || c > 0x7E)
-            return {};
-        extension += Lower(static_cast<char>(c));
-    }
-    return extension;
 }
 
 } // namespace
 
 std::optional<ExchangeFormat> ExchangeFormatNamed(std::string_view name)
 {
-    for (const FormatEntry& entry : kFormats)
-        if (SameIgnoringCase(name, entry.name))
-            return entry.format;
-    return std::nullopt;
+    const FormatEntry* entry = FindNamed(kFormats, name, [](const FormatEntry& e) { return e.name; });
+    return entry != nullptr ? std::optional(entry->format) : std::nullopt;
 }
 
 std::string_view ExchangeFormatName(ExchangeFormat format)
 {
-    for (const FormatEntry& entry : kFormats)
-        if (entry.format == format)
-            return entry.name;
-    return {};
+    return EntryOf(format).name;
+}
+
+std::vector<std::string> ExchangeFormatNames()
+{
+    return NamesOf(kFormats, [](const FormatEntry& e) { return e.name; });
 }
 
 std::wstring_view ExportExtension(ExchangeFormat format)
 {
-    for (const FormatEntry& entry : kFormats)
-        if (entry.format == format)
-            return entry.extension;
-    return {};
+    return EntryOf(format).exportExtension;
+}
+
+std::string ExportExtensionsText()
+{
+    std::string text;
+    for (std::size_t i = 0; i < kFormats.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == kFormats.size() ? " or " : ", ";
+        for (const wchar_t c : kFormats[i].exportExtension)
+            text += static_cast<char>(c);
+    }
+    return text;
 }
 
 std::optional<ExchangeFormat> ExportFormatForPath(const std::filesystem::path& path)
 {
-    const std::string extension = LowerExtension(path);
-    if (extension == ".s1p")
-        return ExchangeFormat::Touchstone1;
-    if (extension == ".ts")
-        return ExchangeFormat::Touchstone2;
-    if (extension == ".cti" || extension == ".citi")
-        return ExchangeFormat::Citi;
-    if (extension == ".csv")
-        return ExchangeFormat::Csv;
+    const std::wstring extension = ExtensionOf(path);
+    if (extension.empty())
+        return std::nullopt;
+    for (const FormatEntry& entry : kFormats)
+        for (const std::wstring_view known : entry.extensions)
+            if (!known.empty() && extension == known)
+                return entry.format;
     return std::nullopt;
 }
 
 int PortsFromExtension(const std::filesystem::path& path)
 {
-    const std::string extension = LowerExtension(path);
-    // ".s" digits "p", the digits not starting with 0 and at most four of them.
-    if (extension.size() < 4 || extension.size() > 7 || extension.compare(0, 2, ".s") != 0 ||
-        extension.back() != 'p' || extension[2] == '0')
+    const std::wstring extension = ExtensionOf(path);
+    // "s" digits "p", the digits not starting with 0 and at most four of them.
+    if (extension.size() < 3 || extension.size() > 6 || extension.front() != L's' || extension.back() != L'p' ||
+        extension[1] == L'0')
         return 0;
     int ports = 0;
-    for (std::size_t i = 2; i + 1 < extension.size(); ++i) {
-        if (extension[i] < '0' || extension[i] > '9')
+    for (std::size_t i = 1; i + 1 < extension.size(); ++i) {
+        if (extension[i] < L'0' || extension[i] > L'9')
             return 0;
-        ports = ports * 10 + (extension[i] - '0');
+        ports = ports * 10 + (extension[i] - L'0');
     }
     return ports;
 }
@@ -107,4 +182,184 @@ std::optional<ExchangeFormat> ImportFormatForPath(const std::filesystem::path& p
     if (PortsFromExtension(path) > 0)
         return ExchangeFormat::Touchstone1;
     return ExportFormatForPath(path);
+}
+
+std::vector<FileDialogFilter> ImportDialogFilters()
+{
+    std::vector<FileDialogFilter> filters{{"Exchange files", {}}};
+    for (const ImportKindEntry& kind : kImportKinds) {
+        FileDialogFilter filter{std::string(kind.label), {}};
+        for (const std::string_view pattern : kind.patterns)
+            if (!pattern.empty())
+                filter.patterns.emplace_back(pattern);
+        filters.front().patterns.insert(filters.front().patterns.end(), filter.patterns.begin(), filter.patterns.end());
+        filters.push_back(std::move(filter));
+    }
+    return filters;
+}
+
+std::vector<FileDialogFilter> ExportDialogFilters()
+{
+    std::vector<FileDialogFilter> filters;
+    for (const FormatEntry& entry : kFormats) {
+        FileDialogFilter filter{std::string(entry.exportLabel), {}};
+        for (const std::wstring_view extension : entry.extensions)
+            if (!extension.empty())
+                filter.patterns.push_back("*." + WideToUtf8(extension));
+        filters.push_back(std::move(filter));
+    }
+    return filters;
+}
+
+const FrequencyUnitEntry& FrequencyUnitOf(FrequencyUnit unit)
+{
+    for (const FrequencyUnitEntry& entry : kFrequencyUnits)
+        if (entry.unit == unit)
+            return entry;
+    return kFrequencyUnits.front();
+}
+
+std::optional<FrequencyUnit> FrequencyUnitNamed(std::string_view name)
+{
+    const FrequencyUnitEntry* entry =
+        FindNamed(kFrequencyUnits, name, [](const FrequencyUnitEntry& e) { return e.name; });
+    return entry != nullptr ? std::optional(entry->unit) : std::nullopt;
+}
+
+const FrequencyUnitEntry& FrequencyUnitFor(double hertz)
+{
+    for (auto entry = kFrequencyUnits.rbegin(); entry != kFrequencyUnits.rend(); ++entry)
+        if (std::isfinite(hertz) && std::fabs(hertz) >= entry->hertz)
+            return *entry;
+    return kFrequencyUnits.front();
+}
+
+std::vector<std::string> FrequencyUnitNames()
+{
+    return NamesOf(kFrequencyUnits, [](const FrequencyUnitEntry& e) { return e.name; });
+}
+
+const PairFormatEntry& PairFormatOf(PairFormat format)
+{
+    for (const PairFormatEntry& entry : kPairFormats)
+        if (entry.format == format)
+            return entry;
+    return kPairFormats.front();
+}
+
+std::optional<PairFormat> TouchstonePairFormatNamed(std::string_view name)
+{
+    const PairFormatEntry* entry =
+        FindNamed(kPairFormats, name, [](const PairFormatEntry& e) { return e.touchstoneName; });
+    return entry != nullptr ? std::optional(entry->format) : std::nullopt;
+}
+
+std::optional<PairFormat> CitiPairFormatNamed(std::string_view name)
+{
+    const PairFormatEntry* entry = FindNamed(kPairFormats, name, [](const PairFormatEntry& e) { return e.citiName; });
+    return entry != nullptr ? std::optional(entry->format) : std::nullopt;
+}
+
+std::vector<std::string> TouchstonePairFormatNames()
+{
+    return NamesOf(kPairFormats, [](const PairFormatEntry& e) { return e.touchstoneName; });
+}
+
+const CsvColumnsEntry& CsvColumnsOf(CsvColumns columns)
+{
+    for (const CsvColumnsEntry& entry : kCsvColumns)
+        if (entry.columns == columns)
+            return entry;
+    return kCsvColumns.front();
+}
+
+std::optional<CsvColumns> CsvColumnsNamed(std::string_view name)
+{
+    const CsvColumnsEntry* entry = FindNamed(kCsvColumns, name, [](const CsvColumnsEntry& e) { return e.name; });
+    return entry != nullptr ? std::optional(entry->columns) : std::nullopt;
+}
+
+std::vector<std::string> CsvColumnsNames()
+{
+    return NamesOf(kCsvColumns, [](const CsvColumnsEntry& e) { return e.name; });
+}
+
+const CsvSeparatorEntry& CsvSeparatorOf(CsvSeparator separator)
+{
+    for (const CsvSeparatorEntry& entry : kCsvSeparators)
+        if (entry.separator == separator)
+            return entry;
+    return kCsvSeparators.front();
+}
+
+std::optional<CsvSeparator> CsvSeparatorNamed(std::string_view name)
+{
+    const CsvSeparatorEntry* entry =
+        FindNamed(kCsvSeparators, name, [](const CsvSeparatorEntry& e) { return e.name; });
+    return entry != nullptr ? std::optional(entry->separator) : std::nullopt;
+}
+
+std::vector<std::string> CsvSeparatorNames()
+{
+    return NamesOf(kCsvSeparators, [](const CsvSeparatorEntry& e) { return e.name; });
+}
+
+bool ReadSParameterAt(std::string_view text, SParameter& parameter, std::size_t& length)
+{
+    if (text.empty() || LowerAsciiLetter(text.front()) != 's')
+        return false;
+    std::size_t at = 1;
+    int row = 0;
+    int column = 0;
+    if (at < text.size() && (text[at] == '[' || text[at] == '(')) {
+        if (!ReadBracketedPorts(text, at, row, column))
+            return false;
+    } else {
+        // Two single digits and no third: "S21", not "S210".
+        if (text.size() < 3 || !IsDigit(text[1]) || !IsDigit(text[2]) || text[1] == '0' || text[2] == '0' ||
+            (text.size() > 3 && IsDigit(text[3])))
+            return false;
+        row = text[1] - '0';
+        column = text[2] - '0';
+        at = 3;
+    }
+    NameParameter(parameter, row, column);
+    length = at;
+    return true;
+}
+
+bool ParseSParameter(std::string_view text, SParameter& parameter, std::wstring& error)
+{
+    const std::string_view trimmed = TrimBlanks(text);
+    const char kind = trimmed.empty() ? '\0' : LowerAsciiLetter(trimmed.front());
+    if (kind == 'y' || kind == 'z' || kind == 'g' || kind == 'h') {
+        error = OnlySParametersMessage(trimmed.front());
+        return false;
+    }
+    std::size_t length = 0;
+    bool read = ReadSParameterAt(trimmed, parameter, length) && length == trimmed.size();
+    if (!read && kind == 's') {
+        // S then two numbers with "," or "_" between: "S10,2", "S1_2".
+        std::size_t at = 1;
+        int row = 0;
+        int column = 0;
+        read = ReadPort(trimmed, at, row) && at < trimmed.size() && (trimmed[at] == ',' || trimmed[at] == '_');
+        if (read) {
+            ++at;
+            read = ReadPort(trimmed, at, column) && at == trimmed.size();
+        }
+        if (read)
+            NameParameter(parameter, row, column);
+    }
+    if (!read) {
+        error = L"the parameter " + QuotedToken(text) + L" is not an S parameter such as S11 or S21";
+        return false;
+    }
+    return true;
+}
+
+std::wstring OnlySParametersMessage(char kind)
+{
+    const wchar_t upper = static_cast<wchar_t>(kind >= 'a' && kind <= 'z' ? kind - 'a' + 'A' : kind);
+    return std::wstring(1, upper) + L" parameters cannot be imported: a memory trace holds S parameters only";
 }

@@ -44,14 +44,10 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
-namespace {
-
-char Lower(char c)
+char LowerAsciiLetter(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
-
-} // namespace
 
 bool SameIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -63,7 +59,7 @@ bool StartsIgnoringCase(std::string_view text, std::string_view prefix)
     if (text.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(text[i]) != Lower(prefix[i]))
+        if (LowerAsciiLetter(text[i]) != LowerAsciiLetter(prefix[i]))
             return false;
     return true;
 }
@@ -72,7 +68,7 @@ std::string LowerCase(std::string_view text)
 {
     std::string lower(text);
     for (char& c : lower)
-        c = Lower(c);
+        c = LowerAsciiLetter(c);
     return lower;
 }
 
@@ -122,58 +118,6 @@ std::wstring NumberText(double value)
     return FormatShortest(value);
 }
 
-bool ParseSParameter(std::string_view text, SParameter& parameter, std::wstring& error)
-{
-    const std::string_view trimmed = TrimBlanks(text);
-    const wchar_t kind = trimmed.empty() ? L'\0' : static_cast<wchar_t>(Lower(trimmed.front()));
-    if (kind == L'y' || kind == L'z' || kind == L'g' || kind == L'h') {
-        error = OnlySParametersMessage(trimmed.front());
-        return false;
-    }
-    // S then two digits ("S21"), or S then two numbers with "," or "_" between ("S10,2").
-    bool read = kind == L's';
-    int numbers[2] = {0, 0};
-    if (read) {
-        const std::string_view rest = trimmed.substr(1);
-        const std::size_t cut = rest.find_first_of(",_");
-        if (cut == std::string_view::npos) {
-            read = rest.size() == 2 && rest[0] >= '1' && rest[0] <= '9' && rest[1] >= '1' && rest[1] <= '9';
-            if (read) {
-                numbers[0] = rest[0] - '0';
-                numbers[1] = rest[1] - '0';
-            }
-        } else {
-            const std::string_view parts[2] = {rest.substr(0, cut), rest.substr(cut + 1)};
-            for (int k = 0; k < 2 && read; ++k) {
-                // At most five digits: the number cannot overflow.
-                read = !parts[k].empty() && parts[k].size() <= 5;
-                for (const char c : parts[k])
-                    read = read && c >= '0' && c <= '9';
-                for (std::size_t i = 0; read && i < parts[k].size(); ++i)
-                    numbers[k] = numbers[k] * 10 + (parts[k][i] - '0');
-                read = read && numbers[k] >= 1;
-            }
-        }
-    }
-    if (!read) {
-        error = L"the parameter " + QuotedToken(text) + L" is not an S parameter such as S11 or S21";
-        return false;
-    }
-    parameter.row = numbers[0];
-    parameter.column = numbers[1];
-    parameter.name = L"S" + FormatDecimal(numbers[0]);
-    if (numbers[0] > 9 || numbers[1] > 9)
-        parameter.name += L",";
-    parameter.name += FormatDecimal(numbers[1]);
-    return true;
-}
-
-std::wstring OnlySParametersMessage(char kind)
-{
-    const wchar_t upper = static_cast<wchar_t>(kind >= 'a' && kind <= 'z' ? kind - 'a' + 'A' : kind);
-    return std::wstring(1, upper) + L" parameters cannot be imported: a memory trace holds S parameters only";
-}
-
 std::complex<double> PairValue(double first, double second, PairFormat format)
 {
     if (format == PairFormat::RealImaginary)
@@ -192,20 +136,28 @@ ImportResult ReadExchangeText(std::string_view text, std::optional<ExchangeForma
                               std::wstring_view fileName, int portsFromExtension, const ImportOptions& options)
 {
     if (!format) {
-        // The first line with something on it tells the format.
+        // The first line with something on it tells the format; "#" lines
+        // are a Touchstone option line, or comments above CITIFILE.
         ExchangeLineCursor cursor(text);
         ExchangeLine line;
         format = ExchangeFormat::Csv;
+        bool hashLine = false;
         while (cursor.Next(line)) {
             const std::string_view trimmed = TrimBlanks(line.text);
             if (trimmed.empty() || trimmed.front() == '!')
                 continue;
-            if (StartsIgnoringCase(trimmed, "[version]") || trimmed.front() == '#')
-                format = ExchangeFormat::Touchstone1;
-            else if (StartsIgnoringCase(trimmed, "citifile"))
+            if (trimmed.front() == '#') {
+                hashLine = true;
+                continue;
+            }
+            if (StartsIgnoringCase(trimmed, "citifile"))
                 format = ExchangeFormat::Citi;
+            else if (hashLine || StartsIgnoringCase(trimmed, "[version]"))
+                format = ExchangeFormat::Touchstone1;
             break;
         }
+        if (hashLine && format == ExchangeFormat::Csv)
+            format = ExchangeFormat::Touchstone1;
     }
     ImportResult result;
     switch (*format) {

@@ -38,6 +38,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 bool StartsIgnoringCase(std::string_view text, std::string_view prefix);
 /// The text with ASCII letters in lower case.
 std::string LowerCase(std::string_view text);
+/// A-Z to a-z, every other character unchanged.
+char LowerAsciiLetter(char c);
 
 /// The whole token as a number (optional sign, d or D exponent, "inf" and
 /// "nan" words): true with its value, false when any of it is not a number.
@@ -53,20 +55,6 @@ std::wstring FileMessage(std::wstring_view fileName, std::wstring_view message);
 /// A number for a message, in its shortest form.
 std::wstring NumberText(double value);
 
-/// The S parameter an import picks: S<row><column>, both from 1.
-struct SParameter {
-    int row = 1;
-    int column = 1;
-    std::wstring name;  // "S21"
-};
-/// "S21", "s21", "S10,2", "S1_2": true with the parameter; false with a
-/// message (Y, Z, G and H parameters are refused).
-[[nodiscard]] bool ParseSParameter(std::string_view text, SParameter& parameter, std::wstring& error);
-/// The refusal of a file's Y, Z, G or H data.
-std::wstring OnlySParametersMessage(char kind);
-
-/// How a pair of numbers makes a complex value.
-enum class PairFormat : std::uint8_t { RealImaginary, MagnitudeAngle, DecibelAngle };
 /// The value of a pair; angles in degrees.
 std::complex<double> PairValue(double first, double second, PairFormat format);
 

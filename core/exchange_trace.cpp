@@ -93,7 +93,7 @@ bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerS
     }
     if (count > kMaxPoints) {
         error = FormatDecimal(static_cast<long long>(count)) + L" points: a memory-trace file holds at most " +
-                FormatDecimal(kMaxPoints) + L" (resample with --points)";
+                FormatDecimal(kMaxPoints);
         return false;
     }
     if ((factor != 1 && factor != 2) || trace.values[0].size() != count ||

@@ -33,12 +33,6 @@ ExchangeTrace ResampleLinear(const ExchangeTrace& trace, std::size_t points);
 /// ohms is left as it is.
 void RenormaliseTo50(ExchangeTrace& trace);
 
-/// Whether TraceDataFromExchange builds the text lines of the data set.
-enum class TraceLines : std::uint8_t {
-    Built,  // the lines as an Open builds them, the arrays as a Save of those lines stores them
-    None,   // no lines; each part the nearest float, as a memory-trace file needs no text
-};
-
 /// The memory-trace data set of a trace: header bytes from headerSource
 /// (nullptr: the default header), stimulus and response arrays filled and,
 /// with TraceLines::Built, the text lines too, the data set then holding what

@@ -1,7 +1,10 @@
 #include "core/exchange_writer.h"
 
+#include "core/exchange_text.h"
 #include "core/number_format.h"
+#include "core/path_parts.h"
 #include "core/text_encoding.h"
+#include "core/trace_summary.h"
 
 #include <array>
 #include <charconv>
@@ -28,49 +31,21 @@ std::string OneLine(std::wstring_view text)
 void AppendShortest(std::string& out, double value)
 {
     char buffer[kNumberTextCapacity];
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    out.append(buffer, WriteShortestText(buffer, value));
 }
 
 /// A value part: the values of a trace come from the memory-trace file's
-/// floats, and such a value is written as the float's own shortest form
-/// ("0.1", not "0.10000000149011612"), which reads back to the same float.
+/// floats, written as the float's own shortest form.
 void AppendPart(std::string& out, double value)
 {
-    const auto single = static_cast<float>(value);
-    if (static_cast<double>(single) == value || std::isnan(value)) {
-        char buffer[kNumberTextCapacity];
-        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, single).ptr);
-        return;
-    }
-    AppendShortest(out, value);
-}
-
-double UnitScale(FrequencyUnit unit)
-{
-    switch (unit) {
-    case FrequencyUnit::kHz: return 1e3;
-    case FrequencyUnit::MHz: return 1e6;
-    case FrequencyUnit::GHz: return 1e9;
-    case FrequencyUnit::Hz: break;
-    }
-    return 1.0;
-}
-
-std::string_view UnitName(FrequencyUnit unit)
-{
-    switch (unit) {
-    case FrequencyUnit::kHz: return "kHz";
-    case FrequencyUnit::MHz: return "MHz";
-    case FrequencyUnit::GHz: return "GHz";
-    case FrequencyUnit::Hz: break;
-    }
-    return "Hz";
+    char buffer[kNumberTextCapacity];
+    out.append(buffer, WriteShortestPartText(buffer, value));
 }
 
 /// A frequency in the unit: exact in Hz, else the divided value's shortest form.
 void AppendFrequency(std::string& out, double hertz, FrequencyUnit unit)
 {
-    AppendShortest(out, unit == FrequencyUnit::Hz ? hertz : hertz / UnitScale(unit));
+    AppendShortest(out, unit == FrequencyUnit::Hz ? hertz : hertz / FrequencyUnitOf(unit).hertz);
 }
 
 double Magnitude(std::complex<double> value)
@@ -92,18 +67,18 @@ double Decibels(std::complex<double> value)
 }
 
 /// The pair of a value in a Touchstone data format.
-void AppendTouchstonePair(std::string& out, std::complex<double> value, TouchstoneDataFormat format)
+void AppendTouchstonePair(std::string& out, std::complex<double> value, PairFormat format)
 {
     switch (format) {
-    case TouchstoneDataFormat::RI:
+    case PairFormat::RealImaginary:
         AppendPart(out, value.real());
         out += ' ';
         AppendPart(out, value.imag());
         return;
-    case TouchstoneDataFormat::MA:
+    case PairFormat::MagnitudeAngle:
         AppendShortest(out, Magnitude(value));
         break;
-    case TouchstoneDataFormat::DB:
+    case PairFormat::DecibelAngle:
         AppendShortest(out, Decibels(value));
         break;
     }
@@ -111,23 +86,13 @@ void AppendTouchstonePair(std::string& out, std::complex<double> value, Touchsto
     AppendShortest(out, PhaseDegrees(value));
 }
 
-std::string_view DataFormatName(TouchstoneDataFormat format)
-{
-    switch (format) {
-    case TouchstoneDataFormat::MA: return "MA";
-    case TouchstoneDataFormat::DB: return "DB";
-    case TouchstoneDataFormat::RI: break;
-    }
-    return "RI";
-}
-
 void AppendOptionLine(std::string& out, const ExportOptions& options)
 {
     // No trailing comment: one common reader drops the whole file for it.
     out += "# ";
-    out += UnitName(options.unit);
+    out += FrequencyUnitOf(options.unit).name;
     out += " S ";
-    out += DataFormatName(options.dataFormat);
+    out += PairFormatOf(options.dataFormat).touchstoneName;
     out += " R ";
     AppendShortest(out, options.referenceImpedance);
     out += '\n';
@@ -217,24 +182,13 @@ std::string CitiText(const ExchangeTrace& trace, const ExportOptions& options)
     return out;
 }
 
-char SeparatorCharacter(CsvSeparator separator)
-{
-    switch (separator) {
-    case CsvSeparator::Semicolon: return ';';
-    case CsvSeparator::Tab: return '\t';
-    case CsvSeparator::Comma: break;
-    }
-    return ',';
-}
-
 /// The standard layout: one row per value, "value" 1 or 2.
 std::string CsvStandardText(const ExchangeTrace& trace, const ExportOptions& options)
 {
-    const char separator = SeparatorCharacter(options.separator);
+    const char separator = CsvSeparatorOf(options.separator).character;
     std::string out = "frequency_";
-    for (const char c : UnitName(options.unit))
-        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (const std::string_view name : {"value", "real", "imag", "magnitude_db", "phase_deg"}) {
+    out += LowerCase(FrequencyUnitOf(options.unit).name);
+    for (const std::string_view name : kCsvStandardHeadings) {
         out += separator;
         out += name;
     }
@@ -260,20 +214,6 @@ std::string CsvStandardText(const ExchangeTrace& trace, const ExportOptions& opt
         }
     }
     return out;
-}
-
-/// The column names of one value in the field's layouts.
-std::array<std::string_view, 2> FieldColumnNames(CsvColumns columns)
-{
-    switch (columns) {
-    case CsvColumns::DbPhase: return {"dB", "Phase"};
-    case CsvColumns::MagnitudePhase: return {"Magnitude", "Phase"};
-    case CsvColumns::Vswr: return {"VSWR", {}};
-    case CsvColumns::Impedance: return {"R", "X"};
-    case CsvColumns::RealImaginary:
-    case CsvColumns::Standard: break;
-    }
-    return {"Real", "Imaginary"};
 }
 
 void AppendFieldColumns(std::string& out, std::complex<double> value, const ExportOptions& options, char separator)
@@ -314,14 +254,14 @@ void AppendFieldColumns(std::string& out, std::complex<double> value, const Expo
 /// frequency; a second value per frequency gets columns "S11_2_...".
 std::string CsvFieldText(const ExchangeTrace& trace, const ExportOptions& options)
 {
-    const char separator = SeparatorCharacter(options.separator);
+    const char separator = CsvSeparatorOf(options.separator).character;
     std::string out = "Frequency";
     if (options.unit != FrequencyUnit::Hz) {
         out += " (";
-        out += UnitName(options.unit);
+        out += FrequencyUnitOf(options.unit).name;
         out += ')';
     }
-    const std::array<std::string_view, 2> names = FieldColumnNames(options.columns);
+    const std::array<std::string_view, 2>& names = CsvColumnsOf(options.columns).headings;
     for (int k = 0; k < trace.valuesPerFrequency; ++k) {
         for (const std::string_view name : names) {
             if (name.empty())
@@ -386,5 +326,15 @@ ExportText WriteExchange(const ExchangeTrace& trace, const ExportOptions& option
 std::wstring TouchstoneRefusal(int factor)
 {
     return L"Touchstone one-port data needs one value per frequency, this trace has " + FormatDecimal(factor) +
-           L" (DataVersStimFactor = " + FormatDecimal(factor) + L"); use --format csv";
+           L" (DataVersStimFactor = " + FormatDecimal(factor) + L")";
+}
+
+ExportOptions ExportOptionsFor(const CTraceData& trace, std::wstring_view sourcePath, ExportOptions chosen)
+{
+    chosen.sourceName = FileNamePart(sourcePath);
+    // The header the data set carries; a data set read without its raw bytes has its record alone.
+    chosen.firmwareVersion =
+        SummarizeTrace(trace, trace.m_aHeaderBytes.empty() ? FirmwareSource::HeaderRecord : FirmwareSource::HeaderBytes)
+            .firmwareVersion;
+    return chosen;
 }

@@ -3,26 +3,18 @@
 #include "core/exchange_format.h"
 #include "core/exchange_trace.h"
 
-#include <cstdint>
 #include <string>
+#include <string_view>
 
 // Writes a trace in the exchange formats: Touchstone 1 and 2.0 one-port
 // files, CITIfile and CSV. Numbers are written in their shortest exact form
 // (shortest round trip of the divided value where a unit divides them), "." as
 // the point, with no locale; lines end in "\n".
 
-enum class FrequencyUnit : std::uint8_t { Hz, kHz, MHz, GHz };
-enum class TouchstoneDataFormat : std::uint8_t { RI, MA, DB };
-/// Standard: "frequency_hz,value,real,imag,magnitude_db,phase_deg", one row
-/// per value. The others: "Frequency,S11_Real,S11_Imaginary" style, one row
-/// per frequency and one column group per value.
-enum class CsvColumns : std::uint8_t { Standard, RealImaginary, DbPhase, MagnitudePhase, Vswr, Impedance };
-enum class CsvSeparator : std::uint8_t { Comma, Semicolon, Tab };
-
 struct ExportOptions {
     ExchangeFormat format = ExchangeFormat::Touchstone1;
     FrequencyUnit unit = FrequencyUnit::Hz;
-    TouchstoneDataFormat dataFormat = TouchstoneDataFormat::RI;
+    PairFormat dataFormat = PairFormat::RealImaginary;      // Touchstone pairs
     double referenceImpedance = 50.0;                       // Touchstone R, and the impedance columns' z0
     CsvColumns columns = CsvColumns::Standard;
     CsvSeparator separator = CsvSeparator::Comma;
@@ -37,5 +29,12 @@ struct ExportText {
 
 ExportText WriteExchange(const ExchangeTrace& trace, const ExportOptions& options);
 
-/// "Touchstone one-port data needs one value per frequency, ..." for a factor-2 trace.
+/// The options of an export of a data set read from sourcePath (empty for a
+/// trace of no file): the chosen ones (format, unit, layout) with the source's
+/// file name and the firmware version of the header the data set carries, for
+/// the comment lines. The window and the command line both export with these.
+ExportOptions ExportOptionsFor(const CTraceData& trace, std::wstring_view sourcePath, ExportOptions chosen = {});
+
+/// "Touchstone one-port data needs one value per frequency, ..." for a factor-2
+/// trace; the caller says how to write it instead.
 std::wstring TouchstoneRefusal(int factor);

@@ -1,5 +1,7 @@
 #include "core/number_format.h"
 
+#include "core/exchange_format.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -295,22 +297,12 @@ std::wstring FormatResponsePart(double value)
 
 std::wstring FormatFrequencyWithUnit(double hertz)
 {
-    struct Unit {
-        double scale;
-        const char* name;
-    };
-    static constexpr Unit kUnits[] = {{1e9, " GHz"}, {1e6, " MHz"}, {1e3, " kHz"}, {1.0, " Hz"}};
-    Unit unit = kUnits[3];
-    for (const Unit& candidate : kUnits) {
-        if (std::isfinite(hertz) && std::fabs(hertz) >= candidate.scale) {
-            unit = candidate;
-            break;
-        }
-    }
+    const FrequencyUnitEntry& unit = FrequencyUnitFor(hertz);
     char buffer[400];  // the largest double in Hz, fixed with three decimals
-    char* end = std::to_chars(buffer, buffer + sizeof buffer - 8, hertz / unit.scale, std::chars_format::fixed, 3).ptr;
-    for (const char* c = unit.name; *c != '\0'; ++c)
-        *end++ = *c;
+    char* end = std::to_chars(buffer, buffer + sizeof buffer - 8, hertz / unit.hertz, std::chars_format::fixed, 3).ptr;
+    *end++ = ' ';
+    for (const char c : unit.name)
+        *end++ = c;
     return std::wstring(buffer, end);
 }
 
@@ -406,11 +398,23 @@ void NarrowForReading(std::wstring_view text, char* narrow)
     }
 }
 
+char* WriteShortestText(char* out, double value)
+{
+    return std::to_chars(out, out + kNumberTextCapacity, value).ptr;
+}
+
+char* WriteShortestPartText(char* out, double value)
+{
+    const auto single = static_cast<float>(value);
+    if (static_cast<double>(single) == value || std::isnan(value))
+        return std::to_chars(out, out + kNumberTextCapacity, single).ptr;
+    return WriteShortestText(out, value);
+}
+
 std::wstring FormatShortest(double value)
 {
     char buffer[kNumberTextCapacity];
-    std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::wstring(buffer, result.ptr);
+    return std::wstring(buffer, WriteShortestText(buffer, value));
 }
 
 std::wstring FormatShortest(float value)

@@ -102,3 +102,9 @@ void NarrowForReading(std::wstring_view text, char* narrow);
 /// writes the float's own shortest form ("0.1" for 0.1f, not 0.100000001...).
 std::wstring FormatShortest(double value);
 std::wstring FormatShortest(float value);
+char* WriteShortestText(char* out, double value); // returns the end
+/// A real or imaginary part of a value: one that is exactly a float (as
+/// every value of a memory-trace file is) as the float's shortest form ("0.1",
+/// not "0.10000000149011612"), which reads back to the same float; any other
+/// as WriteShortestText.
+char* WriteShortestPartText(char* out, double value); // returns the end

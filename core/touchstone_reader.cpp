@@ -6,6 +6,7 @@
 #include "core/number_format.h"
 
 #include <cmath>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -14,6 +15,9 @@ namespace {
 /// The ports a file may have: far beyond any real network, and small enough
 /// that the numbers of a record cannot overflow.
 constexpr std::uint64_t kMaxPorts = 65535;
+
+/// A noise record of two-port data: frequency, NFmin, |Gopt|, angle of Gopt, Rn.
+constexpr std::uint64_t kNoiseRecordNumbers = 5;
 
 enum class MatrixFormat : std::uint8_t { Full, Lower, Upper };
 enum class TwoPortOrder : std::uint8_t { Unknown, TwentyOneFirst, TwelveFirst };
@@ -68,6 +72,8 @@ bool ReadCount(std::string_view token, std::uint64_t least, std::uint64_t& count
     return true;
 }
 
+struct KeywordLine;
+
 class TouchstoneReader : ExchangeTextReader {
 public:
     TouchstoneReader(std::string_view text, std::wstring_view fileName, int portsFromExtension)
@@ -80,6 +86,17 @@ public:
 private:
     bool ReadOptionLine(const ExchangeLine& line, std::string_view text);
     bool ReadKeyword(const ExchangeLine& line, std::string_view text, ExchangeLineCursor& cursor);
+    // The keywords of version 2.0, one handler each.
+    bool ReadVersion(const KeywordLine& keyword, ExchangeLineCursor& cursor);
+    bool ReadNumberOfPorts(const KeywordLine& keyword, ExchangeLineCursor& cursor);
+    bool ReadTwoPortDataOrder(const KeywordLine& keyword, ExchangeLineCursor& cursor);
+    bool ReadNumberOfFrequencies(const KeywordLine& keyword, ExchangeLineCursor& cursor);
+    bool ReadReferenceKeyword(const KeywordLine& keyword, ExchangeLineCursor& cursor);
+    bool ReadMatrixFormat(const KeywordLine& keyword, ExchangeLineCursor& cursor);
+    bool RefuseMixedMode(const KeywordLine& keyword, ExchangeLineCursor& cursor);
+    bool BeginInformation(const KeywordLine& keyword, ExchangeLineCursor& cursor);
+    bool BeginNetworkData(const KeywordLine& keyword, ExchangeLineCursor& cursor);
+    bool EndNetworkData(const KeywordLine& keyword, ExchangeLineCursor& cursor);
     bool ReadReference(const ExchangeLine& line, std::string_view values);
     bool ReadDataLine(const ExchangeLine& line, std::string_view text, const ExchangeLineCursor& cursor);
     bool PortsFromRecordLength(const ExchangeLine& line, std::string_view text, ExchangeLineCursor cursor);
@@ -128,15 +145,13 @@ bool TouchstoneReader::ReadOptionLine(const ExchangeLine& line, std::string_view
     std::string_view token;
     while (cutter.Next(token)) {
         const std::string lower = LowerCase(token);
-        if (lower == "hz" || lower == "khz" || lower == "mhz" || lower == "ghz") {
-            m_unitScale = lower == "hz" ? 1.0 : lower == "khz" ? 1e3 : lower == "mhz" ? 1e6 : 1e9;
+        if (const std::optional<FrequencyUnit> unit = FrequencyUnitNamed(token)) {
+            m_unitScale = FrequencyUnitOf(*unit).hertz;
         } else if (lower == "s") {
         } else if (lower == "y" || lower == "z" || lower == "g" || lower == "h") {
             return Fail(line.number, OnlySParametersMessage(lower[0]));
-        } else if (lower == "ri" || lower == "ma" || lower == "db") {
-            m_pairFormat = lower == "ri"   ? PairFormat::RealImaginary
-                           : lower == "ma" ? PairFormat::MagnitudeAngle
-                                           : PairFormat::DecibelAngle;
+        } else if (const std::optional<PairFormat> format = TouchstonePairFormatNamed(token)) {
+            m_pairFormat = *format;
         } else if (lower == "r") {
             std::string_view value;
             double impedance = 0.0;
@@ -172,91 +187,163 @@ bool TouchstoneReader::ReadReference(const ExchangeLine& line, std::string_view 
     return true;
 }
 
+/// What a keyword line holds after its keyword: the whole argument and its
+/// first word.
+struct KeywordLine {
+    const ExchangeLine& line;
+    std::string_view argument;
+    std::string_view first;
+};
+
+bool TouchstoneReader::ReadVersion(const KeywordLine& keyword, ExchangeLineCursor&)
+{
+    if (m_anythingSeen)
+        return Fail(keyword.line.number, L"[Version] must come before everything else");
+    if (keyword.first != "2.0" && keyword.first != "2.1")
+        return Fail(keyword.line.number,
+                    L"Touchstone version " + QuotedToken(keyword.first) + L" cannot be read (2.0 and 2.1 can)");
+    m_version2 = true;
+    return true;
+}
+
+bool TouchstoneReader::ReadNumberOfPorts(const KeywordLine& keyword, ExchangeLineCursor&)
+{
+    if (!ReadCount(keyword.first, 1, m_ports) || m_ports > kMaxPorts)
+        return Fail(keyword.line.number,
+                    L"[Number of Ports] needs a count of 1 to 65535, not " + QuotedToken(keyword.first));
+    return true;
+}
+
+bool TouchstoneReader::ReadTwoPortDataOrder(const KeywordLine& keyword, ExchangeLineCursor&)
+{
+    if (keyword.first == "12_21")
+        m_twoPortOrder = TwoPortOrder::TwelveFirst;
+    else if (keyword.first == "21_12")
+        m_twoPortOrder = TwoPortOrder::TwentyOneFirst;
+    else
+        return Fail(keyword.line.number, L"[Two-Port Data Order] is 12_21 or 21_12, not " + QuotedToken(keyword.first));
+    return true;
+}
+
+bool TouchstoneReader::ReadNumberOfFrequencies(const KeywordLine& keyword, ExchangeLineCursor&)
+{
+    std::uint64_t count = 0;
+    if (!ReadCount(keyword.first, 1, count))
+        return Fail(keyword.line.number,
+                    L"[Number of Frequencies] needs a count of at least 1, not " + QuotedToken(keyword.first));
+    m_declaredFrequencies = count;
+    m_declaredFrequenciesLine = keyword.line.number;
+    return true;
+}
+
+bool TouchstoneReader::ReadReferenceKeyword(const KeywordLine& keyword, ExchangeLineCursor& cursor)
+{
+    if (m_ports == 0)
+        return Fail(keyword.line.number, L"[Reference] before [Number of Ports]");
+    m_referencesPending = m_ports;
+    m_referenceLine = keyword.line.number;
+    m_referencesAll50 = true;
+    // The impedances may wrap onto the lines that follow.
+    if (!ReadReference(keyword.line, keyword.argument))
+        return false;
+    ExchangeLine next;
+    while (m_referencesPending > 0 && cursor.Next(next)) {
+        const std::string_view values = Meaningful(next.text);
+        if (values.empty())
+            continue;
+        if (values.front() == '[')
+            return Fail(next.number, L"[Reference] names fewer impedances than the ports");
+        if (!ReadReference(next, values))
+            return false;
+    }
+    if (m_referencesPending > 0)
+        return Fail(keyword.line.number, L"[Reference] names fewer impedances than the ports");
+    return true;
+}
+
+bool TouchstoneReader::ReadMatrixFormat(const KeywordLine& keyword, ExchangeLineCursor&)
+{
+    const std::string format = LowerCase(keyword.first);
+    if (format == "full")
+        m_matrixFormat = MatrixFormat::Full;
+    else if (format == "lower")
+        m_matrixFormat = MatrixFormat::Lower;
+    else if (format == "upper")
+        m_matrixFormat = MatrixFormat::Upper;
+    else
+        return Fail(keyword.line.number, L"[Matrix Format] is Full, Lower or Upper, not " + QuotedToken(keyword.first));
+    return true;
+}
+
+bool TouchstoneReader::RefuseMixedMode(const KeywordLine& keyword, ExchangeLineCursor&)
+{
+    return Fail(keyword.line.number, L"mixed-mode data cannot be imported");
+}
+
+bool TouchstoneReader::BeginInformation(const KeywordLine&, ExchangeLineCursor&)
+{
+    m_inInformation = true;
+    return true;
+}
+
+bool TouchstoneReader::BeginNetworkData(const KeywordLine& keyword, ExchangeLineCursor&)
+{
+    if (m_ports == 0)
+        return Fail(keyword.line.number, L"[Network Data] before [Number of Ports]");
+    m_inNetworkData = true;
+    return true;
+}
+
+bool TouchstoneReader::EndNetworkData(const KeywordLine&, ExchangeLineCursor&)
+{
+    m_done = true;
+    return true;
+}
+
 bool TouchstoneReader::ReadKeyword(const ExchangeLine& line, std::string_view text, ExchangeLineCursor& cursor)
 {
+    using Handler = bool (TouchstoneReader::*)(const KeywordLine&, ExchangeLineCursor&);
+    struct Entry {
+        std::string_view keyword;  // lower case
+        Handler handler;
+    };
+    // Other keywords ([Number of Noise Frequencies], [End Information] out of
+    // place, those of later versions) change nothing this reader takes.
+    static constexpr std::array<Entry, 11> kKeywords{{
+        {"[version]", &TouchstoneReader::ReadVersion},
+        {"[number of ports]", &TouchstoneReader::ReadNumberOfPorts},
+        {"[two-port data order]", &TouchstoneReader::ReadTwoPortDataOrder},
+        {"[number of frequencies]", &TouchstoneReader::ReadNumberOfFrequencies},
+        {"[reference]", &TouchstoneReader::ReadReferenceKeyword},
+        {"[matrix format]", &TouchstoneReader::ReadMatrixFormat},
+        {"[mixed-mode order]", &TouchstoneReader::RefuseMixedMode},
+        {"[begin information]", &TouchstoneReader::BeginInformation},
+        {"[network data]", &TouchstoneReader::BeginNetworkData},
+        {"[noise data]", &TouchstoneReader::EndNetworkData},
+        {"[end]", &TouchstoneReader::EndNetworkData},
+    }};
+
     const std::size_t close = text.find(']');
     if (close == std::string_view::npos)
         return Fail(line.number, L"a keyword without its closing ']'");
     const std::string keyword = LowerCase(text.substr(0, close + 1));
-    const std::string_view argument = TrimBlanks(text.substr(close + 1));
-    std::string_view first;
-    static_cast<void>(BlankCutter(argument).Next(first));
+    KeywordLine keywordLine{line, TrimBlanks(text.substr(close + 1)), {}};
+    static_cast<void>(BlankCutter(keywordLine.argument).Next(keywordLine.first));
 
-    if (keyword == "[version]") {
-        if (m_anythingSeen)
-            return Fail(line.number, L"[Version] must come before everything else");
-        if (first != "2.0" && first != "2.1")
-            return Fail(line.number, L"Touchstone version " + QuotedToken(first) + L" cannot be read (2.0 and 2.1 can)");
-        m_version2 = true;
+    const bool version = keyword == "[version]";
+    if (!version && !m_version2) {
         m_anythingSeen = true;
-        return true;
-    }
-    m_anythingSeen = true;
-    if (!m_version2)
         return Fail(line.number, L"the keyword " + QuotedToken(text.substr(0, close + 1)) +
                                      L" in a file without [Version] 2.0 first");
-
-    if (keyword == "[number of ports]") {
-        if (!ReadCount(first, 1, m_ports) || m_ports > kMaxPorts)
-            return Fail(line.number, L"[Number of Ports] needs a count of 1 to 65535, not " + QuotedToken(first));
-    } else if (keyword == "[two-port data order]") {
-        if (first == "12_21")
-            m_twoPortOrder = TwoPortOrder::TwelveFirst;
-        else if (first == "21_12")
-            m_twoPortOrder = TwoPortOrder::TwentyOneFirst;
-        else
-            return Fail(line.number, L"[Two-Port Data Order] is 12_21 or 21_12, not " + QuotedToken(first));
-    } else if (keyword == "[number of frequencies]") {
-        std::uint64_t count = 0;
-        if (!ReadCount(first, 1, count))
-            return Fail(line.number, L"[Number of Frequencies] needs a count of at least 1, not " + QuotedToken(first));
-        m_declaredFrequencies = count;
-        m_declaredFrequenciesLine = line.number;
-    } else if (keyword == "[reference]") {
-        if (m_ports == 0)
-            return Fail(line.number, L"[Reference] before [Number of Ports]");
-        m_referencesPending = m_ports;
-        m_referenceLine = line.number;
-        m_referencesAll50 = true;
-        // The impedances may wrap onto the lines that follow.
-        if (!ReadReference(line, argument))
-            return false;
-        ExchangeLine next;
-        while (m_referencesPending > 0 && cursor.Next(next)) {
-            const std::string_view values = Meaningful(next.text);
-            if (values.empty())
-                continue;
-            if (values.front() == '[')
-                return Fail(next.number, L"[Reference] names fewer impedances than the ports");
-            if (!ReadReference(next, values))
-                return false;
-        }
-        if (m_referencesPending > 0)
-            return Fail(line.number, L"[Reference] names fewer impedances than the ports");
-    } else if (keyword == "[matrix format]") {
-        const std::string format = LowerCase(first);
-        if (format == "full")
-            m_matrixFormat = MatrixFormat::Full;
-        else if (format == "lower")
-            m_matrixFormat = MatrixFormat::Lower;
-        else if (format == "upper")
-            m_matrixFormat = MatrixFormat::Upper;
-        else
-            return Fail(line.number, L"[Matrix Format] is Full, Lower or Upper, not " + QuotedToken(first));
-    } else if (keyword == "[mixed-mode order]") {
-        return Fail(line.number, L"mixed-mode data cannot be imported");
-    } else if (keyword == "[begin information]") {
-        m_inInformation = true;
-    } else if (keyword == "[network data]") {
-        if (m_ports == 0)
-            return Fail(line.number, L"[Network Data] before [Number of Ports]");
-        m_inNetworkData = true;
-    } else if (keyword == "[noise data]" || keyword == "[end]") {
-        m_done = true;
     }
-    // Other keywords ([Number of Noise Frequencies], [End Information] out of
-    // place, those of later versions) change nothing this reader takes.
-    return true;
+    bool read = true;
+    for (const Entry& entry : kKeywords)
+        if (entry.keyword == keyword) {
+            read = (this->*entry.handler)(keywordLine, cursor);
+            break;
+        }
+    m_anythingSeen = true;
+    return read;
 }
 
 bool TouchstoneReader::PortsFromRecordLength(const ExchangeLine& line, std::string_view text,
@@ -348,8 +435,12 @@ bool TouchstoneReader::ReadDataLine(const ExchangeLine& line, std::string_view t
             return Fail(line.number, L"the frequency " + QuotedToken(token) + L" is not a finite number");
         if (!trace.frequencies.empty() && !(frequency > trace.frequencies.back())) {
             // In two-port data of version 1, noise data follows the first
-            // frequency that is not above the one before.
+            // frequency that is not above the one before; a line that is no
+            // noise record (five numbers) is a record of more ports.
             if (!m_version2 && m_ports == 2) {
+                if (count != kNoiseRecordNumbers)
+                    return Fail(line.number, L"expected " + FormatDecimal(static_cast<long long>(m_recordNumbers)) +
+                                                 L" numbers, found " + FormatDecimal(static_cast<long long>(count)));
                 m_done = true;
                 return true;
             }

@@ -68,6 +68,12 @@ public:
     std::wstring m_strError;
 };
 
+/// Whether a data set made or read for a file holds its text lines.
+enum class TraceLines : std::uint8_t {
+    Built,  // the lines as an Open builds them, the arrays as a Save of those lines stores them
+    None,   // no lines; the arrays alone, as a memory-trace file needs no text
+};
+
 /// Writes the 14 default ranges into a header record; every other byte becomes 0.
 void SetDefaultHeader(versionIndependentQelHdr& hdr);
 

@@ -50,7 +50,7 @@ TEST(ExchangeRoundTrip, EveryWriterAndOptionReadsBack)
     std::vector<ExportOptions> cases;
     for (const ExchangeFormat format : {ExchangeFormat::Touchstone1, ExchangeFormat::Touchstone2})
         for (const FrequencyUnit unit : {FrequencyUnit::Hz, FrequencyUnit::kHz, FrequencyUnit::MHz, FrequencyUnit::GHz})
-            for (const auto dataFormat : {TouchstoneDataFormat::RI, TouchstoneDataFormat::MA, TouchstoneDataFormat::DB}) {
+            for (const auto dataFormat : {PairFormat::RealImaginary, PairFormat::MagnitudeAngle, PairFormat::DecibelAngle}) {
                 ExportOptions options;
                 options.format = format;
                 options.unit = unit;
@@ -98,8 +98,9 @@ TEST(ExchangeWriter, TouchstoneRefusesTwoValuesPerFrequency)
         options.format = format;
         const ExportText text = WriteExchange(SampleTrace(2), options);
         EXPECT_EQ(text.text, "");
+        // The core says what is wrong; each front end adds its own hint.
         EXPECT_EQ(text.refusal, L"Touchstone one-port data needs one value per frequency, this trace has 2 "
-                                L"(DataVersStimFactor = 2); use --format csv");
+                                L"(DataVersStimFactor = 2)");
     }
 }
 
@@ -112,7 +113,7 @@ TEST(ExchangeWriter, WholeTexts)
     options.sourceName = L"a\nb.mt1";
     options.firmwareVersion = L"3.52";
     options.unit = FrequencyUnit::GHz;
-    options.dataFormat = TouchstoneDataFormat::MA;
+    options.dataFormat = PairFormat::MagnitudeAngle;
     options.referenceImpedance = 75;
     EXPECT_EQ(WriteExchange(trace, options).text, "! Touchstone 1.1 one-port data written by qelcorvane-convert\n"
                                                   "! Source: a?b.mt1\n"
@@ -463,7 +464,8 @@ TEST(ExchangeTraceOps, TraceDataAsAnOpenBuildsIt)
     trace.frequencies.resize(2002, 0);
     trace.values[0].resize(2002);
     EXPECT_FALSE(TraceDataFromExchange(trace, nullptr, data, error));
-    EXPECT_EQ(error, L"2002 points: a memory-trace file holds at most 2001 (resample with --points)");
+    // The core says what is wrong; each front end adds its own hint.
+    EXPECT_EQ(error, L"2002 points: a memory-trace file holds at most 2001");
     EXPECT_EQ(data.m_aStimulus.size(), 2u);  // untouched
 }
 

@@ -98,10 +98,12 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
 }
 
 /// Opens a trace for reading: true when it opened; a failure is reported. The
-/// short-file message of a text file that still parsed is a warning.
-[[nodiscard]] bool OpenedForReading(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
+/// short-file message of a text file that still parsed is a warning. An export
+/// needs no text lines of a memory-trace file (half of its time).
+[[nodiscard]] bool OpenedForReading(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind,
+                                    TraceLines lines = TraceLines::Built)
 {
-    const TraceOpenResult result = OpenTraceFile(path, data);
+    const TraceOpenResult result = OpenTraceFile(path, data, lines);
     kind = result.kind;
     if (!result.opened) {
         console.Error(path, MessageOrUnknown(data.m_strError));
@@ -110,43 +112,6 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
     if (!data.m_strError.empty())
         console.Warning(path, data.m_strError);
     return true;
-}
-
-/// Opens a trace for an export: a memory-trace file's header and values only,
-/// without the text lines that an Open builds and an export does not need
-/// (half of its time); a text file as OpenedForReading opens it.
-[[nodiscard]] bool OpenedForExport(CConsole& console, const std::wstring& path, CTraceData& data, FileKind& kind)
-{
-    kind = FileKindOf(path);
-    if (kind != FileKind::MemTrace)
-        return OpenedForReading(console, path, data, kind);
-    CMemTraceToText reader(&data);
-    qel::InputFile file;
-    if (!file.Open(path)) {
-        console.Error(path, FileOpenFailedMessage(path));
-        return false;
-    }
-    if (reader.ReadInstrumentHeader(file, data.m_aHeaderBytes, data.m_hdr, data.m_traceHeader) ||
-        reader.ReadTraceBuffers(file, data.m_traceHeader, data.m_aStimulus, data.m_aResponse)) {
-        console.Error(path, MessageOrUnknown(data.m_strError));
-        return false;
-    }
-    return true;
-}
-
-/// The output of an input of a batch: its file name with the extension (from
-/// the last ".") replaced and lowered, as the conversions name their files, in
-/// folder or, when folder is empty, beside the input.
-std::wstring OutputNamedAfter(const std::wstring& input, std::wstring_view extension, const std::wstring& folder)
-{
-    const std::size_t nameStart = FileNameStart(input);
-    std::wstring name = input.substr(nameStart);
-    if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot != 0)
-        name.resize(dot);
-    name = LowerAsciiLetters(name + std::wstring(extension));
-    if (folder.empty())
-        return input.substr(0, nameStart) + name;
-    return folder.ends_with(L'/') ? folder + name : folder + L'/' + name;
 }
 
 /// The outputs a batch has written, so that two inputs named alike (a.mt1 and
@@ -169,48 +134,6 @@ public:
 private:
     std::map<std::wstring, std::wstring> m_writers;  // output: the input written to it
 };
-
-/// The bytes of a header side file (.mtrhdr) into data, as its memory-trace
-/// file would carry them: true when they are an instrument header a reader
-/// takes back; false with the message in data.m_strError.
-[[nodiscard]] bool ReadHeaderBytes(const std::wstring& path, CTraceData& data)
-{
-    qel::InputFile file;
-    if (!file.Open(path)) {
-        data.m_strError = FileOpenFailedMessage(path);
-        return false;
-    }
-    const std::uint64_t length = file.Length();
-    if (length < sizeof(versionIndependentQelHdr) || length > kMaxHeaderBytes) {
-        data.m_strError = InvalidDataMessage(L"side file " + path + L" of " +
-                                             std::to_wstring(length) + L" bytes (an instrument header has 907 to " +
-                                             std::to_wstring(kMaxHeaderBytes) + L")");
-        return false;
-    }
-    data.m_aHeaderBytes.resize(length);
-    if (file.Read(data.m_aHeaderBytes.data(), data.m_aHeaderBytes.size()) < data.m_aHeaderBytes.size()) {
-        data.m_strError = ReadErrorMessage(path + L"(filesize?)");
-        return false;
-    }
-    std::memcpy(&data.m_hdr, data.m_aHeaderBytes.data(), sizeof data.m_hdr);
-    // A header whose own size disagrees with its length would be misread.
-    if (std::uint64_t{data.m_hdr.uHdrSize} + kHeaderSizeBase != length) {
-        data.m_strError = InvalidDataMessage(L"side file " + path + L": its uHdrSize " +
-                                             std::to_wstring(data.m_hdr.uHdrSize) + L" does not match its " +
-                                             std::to_wstring(length) + L" bytes");
-        return false;
-    }
-    return true;
-}
-
-/// The instrument header that import writes, from a memory-trace file or a
-/// side file: true when read; false with the message in data.m_strError.
-[[nodiscard]] bool ReadHeaderSource(const std::wstring& path, CTraceData& data)
-{
-    if (FileKindOf(path) == FileKind::MemTrace)
-        return !CMemTraceToText(&data).OpenMemTrace(path, false);
-    return ReadHeaderBytes(path, data);
-}
 
 /// A reader's error: one that names the file and line itself ("a.s2p:17:
 /// ...", by the file's name) gets the path as given in the name's place, so
@@ -336,19 +259,17 @@ int RunExport(CConsole& console, const std::vector<std::wstring>& files, const E
     auto exportFile = [&](const std::wstring& path) {
         CTraceData data;
         FileKind kind;
-        if (!OpenedForExport(console, path, data, kind))
+        if (!OpenedForReading(console, path, data, kind, TraceLines::None))
             return FileOutcome::Failed;
         const int factor = ValuesPerStimulus(data.m_aStimulus.size(), data.m_aResponse.size());
         if (factor == 0) {
             console.Error(path, NoFactorMessage(data.m_aStimulus.size(), data.m_aResponse.size()));
             return FileOutcome::Failed;
         }
-        ExportOptions options = settings.options;
-        options.sourceName = FileNamePart(path);
-        options.firmwareVersion = SummarizeTrace(data, FirmwareSourceOf(kind)).firmwareVersion;
+        const ExportOptions options = ExportOptionsFor(data, path, settings.options);
         const ExportText text = WriteExchange(ExchangeTraceFromData(data), options);
         if (!text.refusal.empty()) {
-            console.Error(path, text.refusal);
+            console.Error(path, text.refusal + (factor == 2 ? L"; use --format csv" : L""));
             return FileOutcome::Failed;
         }
         if (toStdout) {
@@ -360,8 +281,8 @@ int RunExport(CConsole& console, const std::vector<std::wstring>& files, const E
                                         : OutputNamedAfter(path, ExportExtension(options.format), settings.outputDir);
         // An export over its own source (or the source's side file) would
         // destroy what it is made from.
-        const std::wstring sideFile = kind == FileKind::Text ? SideFileName(path) : path;
-        if (OutputThatIsAnInput({&output}, {&path, &sideFile}) != nullptr) {
+        const std::vector<std::wstring> sources = TraceSourceFiles(path);
+        if (OutputThatIsAnInput({&output}, {&sources.front(), &sources.back()}) != nullptr) {
             console.Error(path, OutputIsInputMessage(output));
             return FileOutcome::Failed;
         }
@@ -397,34 +318,28 @@ int RunImport(CConsole& console, const std::vector<std::wstring>& files, const I
             settings.points != 0 ? ResampleLinear(read.trace, settings.points) : std::move(read.trace);
         const std::wstring output =
             !settings.output.empty() ? settings.output : OutputNamedAfter(path, extension, settings.outputDir);
-        const bool asText = FileKindOf(output) == FileKind::Text;
         CTraceData data;
         std::wstring error;
-        // A memory-trace file holds no text: its values need no lines built.
         if (!TraceDataFromExchange(trace, settings.header.empty() ? nullptr : &header, data, error,
-                                   asText ? TraceLines::Built : TraceLines::None)) {
-            console.Error(path, error);
+                                   TraceLines::None)) {
+            console.Error(path, trace.frequencies.size() > kMaxPoints ? error + L" (resample with --points)" : error);
             return FileOutcome::Failed;
         }
-        const std::wstring sideFile = asText ? SideFileName(output) : std::wstring();
+        const std::vector<std::wstring> written = TraceSourceFiles(output);
         if (const std::wstring* clash =
-                OutputThatIsAnInput({&output, &sideFile}, {&path, &settings.header})) {
+                OutputThatIsAnInput({&written.front(), &written.back()}, {&path, &settings.header})) {
             console.Error(path, OutputIsInputMessage(*clash));
             return FileOutcome::Failed;
         }
         if (!outputs.Claim(console, path, output))
             return FileOutcome::Failed;
-        const bool failed =
-            asText ? CMemTraceToText(&data).SaveAsText(output, data.m_aHeaderBytes, data.m_astrLines)
-                   : CTextToMemTrace(&data).WriteMemTrace(output, data.m_aHeaderBytes, data.m_traceHeader,
-                                                          data.m_aStimulus, data.m_aResponse);
-        if (failed) {
+        if (!SaveTraceFile(output, data, SaveFrom::Arrays).saved) {
             console.Error(path, MessageOrUnknown(data.m_strError));
             return FileOutcome::Failed;
         }
         for (const std::wstring& note : trace.notes)
             console.NoteAbout(path, note);
-        console.Note(path + L" -> " + output + (asText ? L", " + sideFile : std::wstring()));
+        console.Note(path + L" -> " + output + (written.size() > 1 ? L", " + written.back() : std::wstring()));
         return FileOutcome::Done;
     });
 }

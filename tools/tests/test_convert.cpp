@@ -787,8 +787,8 @@ TEST_F(ConvertTest, ImportRefusesMoreThan2001PointsUnlessResampled)
 
     const Result refused = Run({"import", "many.s1p"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(refused.err.starts_with("many.s1p: ")) << refused.err;
-    EXPECT_NE(refused.err.find("3001"), std::string::npos) << refused.err;
+    // The command line adds its own hint to the core's message.
+    EXPECT_EQ(refused.err, "many.s1p: 3001 points: a memory-trace file holds at most 2001 (resample with --points)\n");
     EXPECT_FALSE(Exists("many.mt1"));
 
     const Result resampled = Run({"import", "--points", "2001", "many.s1p"});
