@@ -280,6 +280,11 @@ std::wstring TooManyDataLinesMessage()
     return InvalidDataMessage(L"more than 65535 data lines");
 }
 
+std::wstring ShortTextFileMessage(std::size_t keptLines)
+{
+    return keptLines < 3 ? InvalidDataMessage(L"file to short") : std::wstring();
+}
+
 std::wstring RelationMessage()
 {
     return InvalidDataMessage(L"Relation between NofLines and DataVersStimFactor does not fit");
@@ -384,8 +389,8 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
 
     lines = std::move(read);
     m_bLinesReplaced = true;
-    if (lines.size() < 3)
-        error = InvalidDataMessage(L"file to short");  // recorded; not a failure by itself
+    if (std::wstring shortText = ShortTextFileMessage(lines.size()); !shortText.empty())
+        error = std::move(shortText);  // recorded; not a failure by itself
 
     return ParseTextLines(lines, traceHeader, stimulus, response);
 }

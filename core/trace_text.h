@@ -60,6 +60,10 @@ std::wstring MissingNumberMessage(int token, std::size_t dataLine);
 std::wstring TooManyDataLinesMessage();
 /// The refusal of a data line count that does not fit the factor.
 std::wstring RelationMessage();
+/// What reading a text file of so few kept lines records before its lines
+/// are parsed ("Invalid data file to short !"; a failure only when the parse
+/// fails too, whose message it then stands for); empty for 3 lines or more.
+std::wstring ShortTextFileMessage(std::size_t keptLines);
 
 /// The lines CTextToMemTrace::ReadTextFile keeps of a text file (trimmed,
 /// empty ones left out, each with CR LF, reading stopped where it stops), each

@@ -3,6 +3,7 @@
 #include "core/exchange_trace.h"
 #include "core/exchange_writer.h"
 
+#include "core/file_kind.h"
 #include "core/trace_text.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <filesystem>
 #include <string>
@@ -238,6 +240,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "data S[1,1] RI\r\ndata S[2,1] MAGANGLE\r\nseg_list_begin\r\nseg 1000 3000 3\r\nseg_list_end\r\n"
                  "begin\r\n0,0\r\n0,0\r\n0,0\r\nend\r\nbegin\r\n1,90\r\n2,0\r\n0.5,180\r\nend\r\n",
                  "s21", {1000, 2000, 3000}, {kI, Complex(2, 0), Complex(-0.5, 0)}},
+        ReadCase{"CitiCommentLinesAboveCitifile", L"a.cti", 0,
+                 "# Created Tue Dec 15 2026\n# by a simulator\nCITIFILE A.01.00\nNAME DATA\nVAR FREQ MAG 1\n"
+                 "DATA S[1,1] RI\nVAR_LIST_BEGIN\n5\nVAR_LIST_END\nBEGIN\n0,1\nEND\n",
+                 "S11", {5}, {kI}},
+        ReadCase{"CitiCommentLinesAboveCitifileToldByContent", L"a", 0,
+                 "# Created Tue Dec 15 2026\nCITIFILE A.01.00\nNAME DATA\nVAR FREQ MAG 1\n"
+                 "DATA S[1,1] RI\nVAR_LIST_BEGIN\n5\nVAR_LIST_END\nBEGIN\n0,1\nEND\n",
+                 "S11", {5}, {kI}},
+        ReadCase{"TouchstoneToldByContent", L"a", 0, "! c\n# Hz S RI R 50\n1 0.5 0\n", "S11", {1}, {Complex(0.5, 0)}},
+        ReadCase{"TwelvePortsParameterAboveNine", L"a.s12p", 12,
+                 [] {
+                     // Row by row, each row on new lines, four pairs a line.
+                     std::string text = "# Hz S RI R 50\n1";
+                     for (int row = 1; row <= 12; ++row)
+                         for (int column = 1; column <= 12; ++column) {
+                             if ((row > 1 && column == 1) || (column > 1 && column % 4 == 1))
+                                 text += "\n";
+                             text += " " + std::to_string(row * 100 + column) + " 0";
+                         }
+                     return text + "\n";
+                 }(),
+                 "S10_10", {1}, {Complex(1010, 0)}},
         ReadCase{"CitiDbAngleVarList", L"a.citi", 0,
                  "CITIFILE A.01.00\nNAME MEMORY\nVAR FREQ MAG 2\nDATA S DBANGLE\nVAR_LIST_BEGIN\n10\n20\nVAR_LIST_END\n"
                  "BEGIN\n0,0\n-20,-90\nEND\n",
@@ -253,6 +277,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "S11", {1e3, 2e3}, {Complex(0.5, 0.5), Complex(1, 1)}},
         ReadCase{"CsvReAndImOfAParameter", L"a.csv", 0, "Freq(Hz),Re(S11),Im(S11)\n1,0.5,0.25\n", "S11", {1},
                  {Complex(0.5, 0.25)}},
+        ReadCase{"CsvSimulatorColumnsOfAnSParameter", L"a.csv", 0,
+                 "Frequency,\"dB(S(2,1)) []\",\"ang_deg(S(2,1)) [deg]\",\"dB(S(1,1)) []\",\"ang_deg(S(1,1)) [deg]\"\n"
+                 "1,0,0,-20,90\n",
+                 "S11", {1}, {0.1 * kI}},
+        ReadCase{"CsvOwnStandardLayoutIsS11", L"a.csv", 0,
+                 "frequency_ghz,value,real,imag,magnitude_db,phase_deg\n1,1,0.5,0,-6,0\n1,2,0,0,0,0\n", "S11",
+                 {1e9}, {Complex(0.5, 0)}},
         ReadCase{"CsvTabsAndMagnitudePhase", L"a.csv", 0,
                  "! exported\nFrequency\tS11_Magnitude\tS11_Phase\tS11_VSWR\n1\t2\t-90\t3\n", "S11", {1},
                  {Complex(0, -2)}}),
@@ -342,6 +373,16 @@ INSTANTIATE_TEST_SUITE_P(
                   L"a.csv:3: 'abc' in column 3 is not a number"},
         ErrorCase{"CsvVswrOnly", L"a.csv", 0, "Frequency,S11_VSWR\n1,1.5\n", "S11",
                   L"a.csv:1: no columns of S11"},
+        ErrorCase{"CsvSimulatorColumnsOfNoSParameter", L"a.csv", 0,
+                  "Frequency,mag(V(V1)) [V],ang_deg(V(V1)) [deg]\n1,1,0\n2,1,0\n", "S11",
+                  L"a.csv:1: no columns of S11: the headings 'Frequency', 'mag(V(V1)) [V]', 'ang_deg(V(V1)) [deg]' "
+                  L"name no S parameter"},
+        ErrorCase{"CsvThreeColumnsOfOtherQuantities", L"a.csv", 0, "Frequency,Voltage,Current\n1,1,0\n", "S11",
+                  L"a.csv:1: no columns of S11: the headings 'Frequency', 'Voltage', 'Current' name no S parameter"},
+        ErrorCase{"FourPortRecordsInATwoPortFile", L"a.s2p", 2,
+                  "# GHz S RI R 50\n1 0.11 0 0.12 0 0.13 0 0.14 0\n0.21 0 0.22 0 0.23 0 0.24 0\n"
+                  "0.31 0 0.32 0 0.33 0 0.34 0\n0.41 0 0.42 0 0.43 0 0.44 0\n",
+                  "S11", L"a.s2p:3: expected 9 numbers, found 8"},
         ErrorCase{"CsvNotIncreasing", L"a.csv", 0, "f,re,im\n1,0,0\n1,0,0\n", "S11",
                   L"a.csv:3: frequencies must increase: 1 follows 1"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
@@ -388,6 +429,83 @@ TEST(ExchangeReader, FileWithItsPortsFromTheName)
               L"Net.S2P: larger than 16 MiB, too large to import");
 }
 
+TEST(ExchangeFormatNames, TwoPortNoiseDataStillEndsTheNetworkData)
+{
+    const ImportResult read = ReadExchangeText("# Hz S RI R 50\n1 1 0 2 0 3 0 4 0\n2 1 0 2 0 3 0 4 0\n"
+                                               "1 2.5 0.5 45 0.3\n",
+                                               ExchangeFormat::Touchstone1, L"a.s2p", 2, ImportOptions{});
+    ASSERT_EQ(read.error, L"");
+    EXPECT_EQ(read.trace.frequencies, (std::vector<double>{1, 2}));
+}
+
+TEST(ExchangeFormatNames, SParameterNames)
+{
+    struct Case {
+        const char* text;
+        int row;  // 0: refused
+        int column;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {"S21", 2, 1, L"S21"},     {" s12 ", 1, 2, L"S12"},  {"S10,10", 10, 10, L"S10,10"},
+        {"S10_2", 10, 2, L"S10,2"}, {"S[2,1]", 2, 1, L"S21"}, {"S(12, 3)", 12, 3, L"S12,3"},
+        {"S1012", 0, 0, nullptr},  {"S0,1", 0, 0, nullptr},  {"S21x", 0, 0, nullptr},
+        {"S2", 0, 0, nullptr},     {"S123456,1", 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SParameter parameter;
+        std::wstring error;
+        ASSERT_EQ(ParseSParameter(c.text, parameter, error), c.row != 0) << error;
+        if (c.row == 0) {
+            EXPECT_EQ(error, L"the parameter '" + std::wstring(c.text, c.text + std::strlen(c.text)) +
+                                 L"' is not an S parameter such as S11 or S21");
+            continue;
+        }
+        EXPECT_EQ(parameter.row, c.row);
+        EXPECT_EQ(parameter.column, c.column);
+        EXPECT_EQ(parameter.name, c.name);
+    }
+    SParameter parameter;
+    std::wstring error;
+    EXPECT_FALSE(ParseSParameter("Z21", parameter, error));
+    EXPECT_EQ(error, L"Z parameters cannot be imported: a memory trace holds S parameters only");
+
+    // Inside a longer name only the forms without "," or "_" are read.
+    std::size_t length = 0;
+    ASSERT_TRUE(ReadSParameterAt("S11_2_Real", parameter, length));
+    EXPECT_EQ(length, 3u);
+    ASSERT_TRUE(ReadSParameterAt("s(2,1)) []", parameter, length));
+    EXPECT_EQ(length, 6u);
+    EXPECT_EQ(parameter.name, L"S21");
+    EXPECT_FALSE(ReadSParameterAt("S123_Real", parameter, length));
+}
+
+TEST(ExchangeFormatNames, OneTablePerVocabulary)
+{
+    EXPECT_EQ(FrequencyUnitNamed("ghz"), FrequencyUnit::GHz);
+    EXPECT_EQ(FrequencyUnitNamed("THz"), std::nullopt);
+    EXPECT_EQ(FrequencyUnitFor(2.5e6).name, "MHz");
+    EXPECT_EQ(FrequencyUnitFor(0.5).name, "Hz");
+    EXPECT_EQ(TouchstonePairFormatNamed("ma"), PairFormat::MagnitudeAngle);
+    EXPECT_EQ(CitiPairFormatNamed("DBANGLE"), PairFormat::DecibelAngle);
+    EXPECT_EQ(CitiPairFormatNamed("DB"), std::nullopt);
+    EXPECT_EQ(CsvColumnsNamed("db-phase"), CsvColumns::DbPhase);
+    EXPECT_EQ(CsvSeparatorOf(CsvSeparator::Tab).character, '\t');
+    EXPECT_EQ(ExportExtensionsText(), ".s1p, .ts, .cti or .csv");
+
+    // The dialogs' entries come from the same table as the readers' extensions.
+    const std::vector<FileDialogFilter> imports = ImportDialogFilters();
+    ASSERT_EQ(imports.size(), 4u);
+    EXPECT_EQ(imports[0].label, "Exchange files");
+    EXPECT_EQ(imports[0].patterns,
+              (std::vector<std::string>{"*.s?p", "*.s??p", "*.ts", "*.cti", "*.citi", "*.csv"}));
+    const std::vector<FileDialogFilter> exports = ExportDialogFilters();
+    ASSERT_EQ(exports.size(), 4u);
+    EXPECT_EQ(exports[2].label, "CITIfiles");
+    EXPECT_EQ(exports[2].patterns, (std::vector<std::string>{"*.cti", "*.citi"}));
+}
+
 TEST(ExchangeFormatNames, NamesAndExtensions)
 {
     EXPECT_EQ(ExchangeFormatNamed("CITI"), ExchangeFormat::Citi);
@@ -401,6 +519,11 @@ TEST(ExchangeFormatNames, NamesAndExtensions)
     EXPECT_EQ(PortsFromExtension("b.sxp"), 0);
     EXPECT_EQ(ImportFormatForPath("b.txt"), std::nullopt);
     EXPECT_EQ(ExportExtension(ExchangeFormat::Citi), L".cti");
+    // The program's one extension rule: the text after the last "." of the file name.
+    EXPECT_EQ(ExportFormatForPath("dir/.csv"), ExchangeFormat::Csv);
+    EXPECT_EQ(FileKindOf(L"dir/.txt"), FileKind::Text);
+    EXPECT_EQ(ExportFormatForPath("a.csv/b"), std::nullopt);
+    EXPECT_EQ(PortsFromExtension("dir/.s2p"), 2);
 }
 
 TEST(ExchangeTraceOps, ResampleInterpolatesLinearly)

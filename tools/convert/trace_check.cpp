@@ -66,6 +66,23 @@ void CheckText(const std::wstring& path, FileCheck& result)
     check.SetSavedAsMemTrace(true);
     check.SetText(lines);
     AddProblems(check, lineNumbers, result);
+
+    // What reading the file reports: a text too short for a trace is recorded
+    // as such before its lines are parsed, and that message stands for the
+    // parse's failure, or warns when the lines still parse.
+    const std::wstring shortText = ShortTextFileMessage(lines.size());
+    if (shortText.empty())
+        return;
+    if (!check.SaveFails()) {
+        result.problems.push_back({0, ProblemSeverity::Warning, shortText});
+        return;
+    }
+    const std::wstring saveMessage = check.SaveMessage();
+    for (FileProblem& problem : result.problems)
+        if (problem.severity == ProblemSeverity::Error && problem.message == saveMessage) {
+            problem = {0, ProblemSeverity::Error, shortText};
+            break;
+        }
 }
 
 } // namespace

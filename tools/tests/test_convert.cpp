@@ -517,6 +517,8 @@ protected:
         test::WriteFile(m_folder.File("bad.mtrhdr"), test::HeaderBytes(907));
         test::WriteFile(m_folder.File("warned.txt"), "# DataVersStimFactor = 1\n1e9; 1e39; 0\n");
         test::WriteFile(m_folder.File("warned.mtrhdr"), test::HeaderBytes(907));
+        test::WriteFile(m_folder.File("nodata.txt"), "# DataVersStimFactor = 1\r\n# frequency; real; imag\r\n\r\n");
+        test::WriteFile(m_folder.File("nodata.mtrhdr"), test::HeaderBytes(907));
         // A memory-trace file whose frequencies go down; its parts are floats as the file holds them.
         test::WriteFile(m_folder.File("down.mt1"),
                         test::MemTraceFile::Consistent({2e9, 1e9}, {{0.123456789f, 0}, {1e-40f, 3.4e38f}}).Serialize());
@@ -536,11 +538,16 @@ TEST_F(CheckTest, PrintsEachProblemAsCompilersDoAndExitsByErrors)
         std::string out;
     };
     const Case cases[] = {
-        {{"check", "three.mt1", "short.txt", "pair.mt3"}, 0, ""},
+        // What reading a file reports, check reports: a text of fewer than three lines is short.
+        {{"check", "three.mt1", "short.txt", "pair.mt3"}, 0, "short.txt: warning: Invalid data file to short !\n"},
         {{"check", "bad.txt"}, 1, kBadTextProblems},
-        {{"check", "warned.txt"}, 0, "warned.txt:2: warning: realPart is beyond the float range: stored as +inf\n"},
+        {{"check", "warned.txt"}, 0,
+         "warned.txt:2: warning: realPart is beyond the float range: stored as +inf\n"
+         "warned.txt: warning: Invalid data file to short !\n"},
         {{"check", "--strict", "warned.txt"}, 1,
-         "warned.txt:2: warning: realPart is beyond the float range: stored as +inf\n"},
+         "warned.txt:2: warning: realPart is beyond the float range: stored as +inf\n"
+         "warned.txt: warning: Invalid data file to short !\n"},
+        {{"check", "nodata.txt"}, 1, "nodata.txt: error: Invalid data file to short !\n"},
         {{"check", "--strict", "three.mt1"}, 0, ""},
         {{"check", "down.mt1"}, 0,
          "down.mt1:4: warning: frequency 1.000000000e+009 does not increase: the one before is 2.000000000e+009\n"},
@@ -776,6 +783,35 @@ TEST_F(ConvertTest, ImportWritesTheTextFormAndTheHeaderItIsGiven)
     EXPECT_FALSE(Exists("sim.mt1"));
     const Result missing = Run({"import", "--header", "none.mt1", "sim.s1p"});
     EXPECT_EQ(missing.err, "none.mt1: File open failed: none.mt1 !\n");
+}
+
+TEST_F(ConvertTest, ImportTakesParametersOfPortsAboveNine)
+{
+    // A ten-port record: row by row, four pairs a line; S(r,c) holds r*100+c.
+    std::string text = "# Hz S RI R 50\n1";
+    for (int row = 1; row <= 10; ++row)
+        for (int column = 1; column <= 10; ++column) {
+            if ((row > 1 && column == 1) || (column > 1 && column % 4 == 1))
+                text += "\n";
+            text += " " + std::to_string(row * 100 + column) + " 0";
+        }
+    text += "\n";
+    test::WriteFile(m_folder.File("ten.s10p"), Bytes(text.begin(), text.end()));
+
+    for (const char* parameter : {"S10,10", "s10_10", "S[10,10]"}) {
+        SCOPED_TRACE(parameter);
+        const Result result = Run({"import", "--param", parameter, "-o", "ten.txt", "ten.s10p"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(Run({"show", "ten.txt"}).out.find("1.000000000e+000; +1.010000e+003; +0.000000e+000"),
+                  std::string::npos);
+    }
+
+    // A name no reader takes is refused before any file is read, with the forms that are taken.
+    const Result refused = Run({"import", "--param", "S1012", "ten.s10p"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("not an S parameter: S1012 (S11, S21, or S10,12 or S10_12 for ports above 9)"),
+              std::string::npos)
+        << refused.err;
 }
 
 TEST_F(ConvertTest, ImportRefusesMoreThan2001PointsUnlessResampled)
