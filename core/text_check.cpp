@@ -1,5 +1,6 @@
 #include "core/text_check.h"
 
+#include "core/text_check_line.h"
 #include "core/edit_white_space.h"
 #include "core/mem_trace_limits.h"
 #include "core/number_format.h"
@@ -28,37 +29,11 @@
 
 namespace {
 
+using namespace text_check;
+
 constexpr std::size_t kChunkLines = 128;
 constexpr std::size_t kMaxChunkLines = 2 * kChunkLines;
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-
-enum class LineKind : std::uint8_t {
-    Blank,    // nothing but white space: a Save drops it
-    Comment,  // holds a "#": a comment while no data line came before it
-    Plain,    // the first such line starts the data lines
-};
-
-/// What a number of a readable data line will not keep as written.
-enum class Note : std::uint8_t {
-    None,
-    NotANumber,   // the token is not all number: what it starts with, or 0, is stored
-    BeyondRange,  // infinite when stored
-    TooSmall,     // 0 when stored
-    Rounded,      // stored as another value: more digits than a float keeps, or than the text form shows
-};
-
-/// A line as it reads on its own, wherever it stands.
-struct LineState {
-    double values[3] = {0.0, 0.0, 0.0};  // frequency, real part, imaginary part, as the parser reads them
-    int factor = 0;                      // the number of a factor line
-    LineKind kind = LineKind::Blank;
-    bool factorLine = false;
-    std::int8_t missing = -1;            // the first missing number, or -1
-    Note notes[3] = {Note::None, Note::None, Note::None};
-
-    bool Readable() const { return missing < 0; }
-    float Part(int k) const { return static_cast<float>(values[k]); }
-};
 
 /// The comment block's factor lines folded in order: the first one holding 1
 /// or 2 sets the factor; until then each one sets it.
@@ -230,103 +205,6 @@ enum class ProblemKind : std::uint8_t {
 };
 
 bool IsError(ProblemKind kind) { return kind <= ProblemKind::Relation; }
-
-std::wstring NoteMessage(std::wstring_view name, Note note, std::wstring_view stored)
-{
-    std::wstring message(name);
-    switch (note) {
-    case Note::NotANumber:
-        message += L" is not a number";
-        break;
-    case Note::BeyondRange:
-        message += name == L"frequency" ? L" is beyond the range of numbers" : L" is beyond the float range";
-        break;
-    case Note::TooSmall:
-        message += name == L"frequency" ? L" is too small for a number" : L" is too small for a float";
-        break;
-    case Note::Rounded:
-        message += name == L"frequency" ? L" has more than ten significant digits"
-                                        : L" has more digits than a float keeps";
-        break;
-    case Note::None:
-        break;
-    }
-    message += L": stored as ";
-    message += stored;
-    return message;
-}
-
-/// A token's note. The last token carries the line's CR LF, which is no part of it.
-Note NoteOfToken(int token, std::string_view text, double value)
-{
-    if (text.ends_with("\r\n"))
-        text.remove_suffix(2);
-    const NumberExtent extent = MeasureFloatingPoint(text);
-    if (extent.length != text.size())
-        return Note::NotANumber;
-    if (extent.word)
-        return Note::None;
-    if (value == 0.0)
-        return extent.significantDigits == 0 ? Note::None : Note::TooSmall;
-    char buffer[kNumberTextCapacity];
-    if (token == 0) {
-        if (std::isinf(value))
-            return Note::BeyondRange;
-        // Ten digits or fewer come back as they were, the text form showing ten.
-        if (extent.significantDigits <= 10 && std::isnormal(value))
-            return Note::None;
-        const char* end = WriteStimulusText(buffer, value);
-        return ReadFloatingPoint(std::string_view(buffer, static_cast<std::size_t>(end - buffer))) != value
-                   ? Note::Rounded
-                   : Note::None;
-    }
-    const float stored = static_cast<float>(value);
-    if (std::isinf(stored))
-        return Note::BeyondRange;
-    if (stored == 0.0f)
-        return Note::TooSmall;
-    // Exactly a float with seven digits or fewer: the text form shows it as written.
-    if (static_cast<double>(stored) == value && extent.significantDigits <= 7)
-        return Note::None;
-    const char* end = WriteResponsePartText(buffer, stored);
-    return ReadFloatingPoint(std::string_view(buffer, static_cast<std::size_t>(end - buffer))) != value
-               ? Note::Rounded
-               : Note::None;
-}
-
-/// Reads one line of the edit control as a Save would collect it: trimmed,
-/// with CR LF, in the 8-bit form the parser reads.
-class LineReader {
-public:
-    LineState Read(std::wstring_view editLine)
-    {
-        LineState state;
-        const std::wstring_view line = TrimEditLine(editLine);
-        if (line.empty())
-            return state;
-        state.kind = line.find(L'#') != std::wstring_view::npos ? LineKind::Comment : LineKind::Plain;
-        if (state.kind == LineKind::Comment && IsFactorLine(line)) {
-            state.factorLine = true;
-            state.factor = FactorOfFactorLine(line);
-        }
-        m_narrow.resize(line.size() + 2);
-        NarrowForReading(line, m_narrow.data());
-        m_narrow[line.size()] = '\r';
-        m_narrow[line.size() + 1] = '\n';
-        const DataLineNumbers numbers = ReadDataLine(m_narrow, true);
-        state.missing = static_cast<std::int8_t>(numbers.missing);
-        for (int k = 0; k < 3; ++k)
-            state.values[k] = numbers.values[k];
-        if (state.Readable()) {
-            for (int k = 0; k < 3; ++k)
-                state.notes[k] = NoteOfToken(k, numbers.tokens[k], numbers.values[k]);
-        }
-        return state;
-    }
-
-private:
-    std::string m_narrow;
-};
 
 std::wstring CountText(std::size_t count, std::wstring_view one, std::wstring_view many)
 {
