@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -71,11 +72,31 @@ struct Segment {
     double start = 0.0;
     double stop = 0.0;
     std::uint64_t count = 0;
+    std::size_t line = 0;
 };
+
+/// Whether a segment's span holds its points as distinct numbers: no more
+/// points than doubles from start to stop (both of one sign).
+bool SpanHoldsPoints(const Segment& segment)
+{
+    if (segment.count < 2 || (segment.start < 0.0) != (segment.stop < 0.0))
+        return true;
+    const auto bits = [](double value) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, &value, sizeof word);
+        return word & ~(std::uint64_t{1} << 63);
+    };
+    const std::uint64_t low = std::min(bits(segment.start), bits(segment.stop));
+    const std::uint64_t high = std::max(bits(segment.start), bits(segment.stop));
+    return high - low >= segment.count - 1;
+}
 
 class CitiReader : ExchangeTextReader {
 public:
-    CitiReader(std::string_view text, std::wstring_view fileName) : ExchangeTextReader(text, fileName) {}
+    CitiReader(std::string_view text, std::wstring_view fileName, const PointSelection& selection)
+        : ExchangeTextReader(text, fileName, selection)
+    {
+    }
     ImportResult Read(const ImportOptions& options);
 
 private:
@@ -85,6 +106,9 @@ private:
     bool ReadVarList(ExchangeLineCursor& cursor, std::size_t beginLine);
     bool ReadSegList(ExchangeLineCursor& cursor, std::size_t beginLine);
     bool ReadBlock(ExchangeLineCursor& cursor, std::size_t beginLine);
+    /// The frequency of the next value of the picked block, and the line that
+    /// gives it: false when the list or the segments hold no more.
+    bool NextFrequency(double& frequency, std::size_t& line);
     bool Finish();
 
     std::string m_packageName;
@@ -100,7 +124,16 @@ private:
     int m_blocks = 0;
     bool m_listSeen = false;
     std::size_t m_listLine = 0;
-    std::vector<Segment> m_segments;
+    // VAR_LIST: read again where the values need its frequencies, so that a
+    // list of any length is never held.
+    ExchangeLineCursor m_listCursor{std::string_view{}};
+    std::size_t m_listCount = 0;
+    std::size_t m_listRead = 0;
+    std::vector<Segment> m_segments;        // SEG_LIST
+    std::size_t m_values = 0;               // values of the picked block
+    // The next frequency the segments make: its segment and its place there.
+    std::size_t m_segment = 0;
+    std::uint64_t m_segmentPoint = 0;
 };
 
 bool CitiReader::FindPackage(const std::string& wanted, ExchangeLineCursor& start)
@@ -151,7 +184,8 @@ bool CitiReader::FindPackage(const std::string& wanted, ExchangeLineCursor& star
 
 bool CitiReader::ReadVarList(ExchangeLineCursor& cursor, std::size_t beginLine)
 {
-    ExchangeTrace& trace = m_result.trace;
+    FrequencyOrder order;
+    m_listCursor = cursor;
     ExchangeLine line;
     while (cursor.Next(line)) {
         const std::string_view text = TrimBlanks(line.text);
@@ -162,9 +196,10 @@ bool CitiReader::ReadVarList(ExchangeLineCursor& cursor, std::size_t beginLine)
         double frequency = 0.0;
         if (!ReadWholeNumber(text, frequency) || !std::isfinite(frequency))
             return Fail(line.number, QuotedToken(text) + L" is not a frequency");
-        if (!trace.frequencies.empty() && !(frequency > trace.frequencies.back()))
-            return Fail(line.number, NotIncreasingMessage(frequency, trace.frequencies.back()));
-        trace.frequencies.push_back(frequency);
+        std::wstring refusal;
+        if (!order.Next(frequency, 1.0, frequency, refusal))
+            return Fail(line.number, refusal);
+        ++m_listCount;
     }
     return Fail(beginLine, L"VAR_LIST_BEGIN without VAR_LIST_END");
 }
@@ -188,19 +223,58 @@ bool CitiReader::ReadSegList(ExchangeLineCursor& cursor, std::size_t beginLine)
         if (!(count >= 1.0) || count != std::floor(count) || count > 1e15)
             return Fail(line.number, L"a segment needs a whole number of points, at least 1");
         segment.count = static_cast<std::uint64_t>(count);
+        segment.line = line.number;
         if (segment.count > 1 && !(segment.stop > segment.start))
             return Fail(line.number, NotIncreasingMessage(segment.stop, segment.start));
-        if (!m_segments.empty() && !(segment.start > m_segments.back().stop))
-            return Fail(line.number, NotIncreasingMessage(segment.start, m_segments.back().stop));
+        if (!SpanHoldsPoints(segment))
+            return Fail(line.number, SpanTooNarrowMessage(segment.start, segment.stop,
+                                                          static_cast<std::size_t>(segment.count)));
+        // The frequencies the segments make are checked as they are made,
+        // where one segment meets the next too.
         m_segments.push_back(segment);
     }
     return Fail(beginLine, L"SEG_LIST_BEGIN without SEG_LIST_END");
+}
+
+bool CitiReader::NextFrequency(double& frequency, std::size_t& line)
+{
+    if (m_segments.empty()) {
+        if (m_listRead >= m_listCount)
+            return false;
+        // The list has been read and checked once: its lines are numbers.
+        ExchangeLine listLine;
+        while (m_listCursor.Next(listLine) && TrimBlanks(listLine.text).empty()) {
+        }
+        static_cast<void>(ReadWholeNumber(TrimBlanks(listLine.text), frequency));
+        line = listLine.number;
+        ++m_listRead;
+        return true;
+    }
+    while (m_segment < m_segments.size() && m_segmentPoint >= m_segments[m_segment].count) {
+        ++m_segment;
+        m_segmentPoint = 0;
+    }
+    if (m_segment >= m_segments.size())
+        return false;
+    const Segment& segment = m_segments[m_segment];
+    frequency = segment.count == 1 ? segment.start
+                                   : EquallySpacedFrequency(segment.start, segment.stop,
+                                                            static_cast<std::size_t>(m_segmentPoint),
+                                                            static_cast<std::size_t>(segment.count));
+    line = segment.line;
+    ++m_segmentPoint;
+    return true;
 }
 
 bool CitiReader::ReadBlock(ExchangeLineCursor& cursor, std::size_t beginLine)
 {
     const bool picked = m_blocks == m_pickedData;
     ++m_blocks;
+    // The values are paired with the frequencies as they are read, which
+    // the list must have given before.
+    if (picked && !m_listSeen)
+        return Fail(beginLine, L"the values of DATA " + m_parameter.name +
+                                   L" come before the frequencies (VAR_LIST or SEG_LIST)");
     ExchangeLine line;
     while (cursor.Next(line)) {
         const std::string_view text = TrimBlanks(line.text);
@@ -219,7 +293,14 @@ bool CitiReader::ReadBlock(ExchangeLineCursor& cursor, std::size_t beginLine)
                 return Fail(line.number, L"expected two numbers, as in \"0.5,-0.25\", found " + QuotedToken(text));
         if (cutter.Next(extra))
             return Fail(line.number, L"expected two numbers, as in \"0.5,-0.25\", found " + QuotedToken(text));
-        m_result.trace.values[0].push_back(PairValue(numbers[0], numbers[1], m_pairFormat));
+        double frequency = 0.0;
+        std::size_t frequencyLine = 0;
+        // Values beyond the frequencies are counted; Finish says how many.
+        if (NextFrequency(frequency, frequencyLine) &&
+            (!AddFrequency(frequencyLine, frequency) ||
+             !AddValue(line.number, PairValue(numbers[0], numbers[1], m_pairFormat))))
+            return false;
+        ++m_values;
     }
     return Fail(beginLine, L"BEGIN without END");
 }
@@ -298,7 +379,6 @@ bool CitiReader::ReadPackage(ExchangeLineCursor cursor)
 
 bool CitiReader::Finish()
 {
-    ExchangeTrace& trace = m_result.trace;
     if (!m_varSeen)
         return FailFile(L"no VAR line naming the frequencies");
     if (m_pickedData < 0) {
@@ -310,7 +390,7 @@ bool CitiReader::Finish()
     }
     if (!m_listSeen)
         return FailFile(L"no VAR_LIST or SEG_LIST of frequencies");
-    const std::size_t points = trace.values[0].size();
+    const std::size_t points = m_values;
     if (m_blocks <= m_pickedData)
         return Fail(m_pickedDataLine, L"DATA " + m_parameter.name + L" has no BEGIN block");
     if (points == 0)
@@ -319,23 +399,14 @@ bool CitiReader::Finish()
         return Fail(m_varLine, L"VAR names " + FormatDecimal(static_cast<long long>(m_varCount)) +
                                    L" points, the data holds " + FormatDecimal(static_cast<long long>(points)));
     if (!m_segments.empty()) {
-        // The counts are checked against the data before any frequency is made.
         std::uint64_t total = 0;
         for (const Segment& segment : m_segments)
             total += std::min<std::uint64_t>(segment.count, points + 1);  // no overflow
         if (total != points)
             return Fail(m_listLine, L"the segments hold " + FormatDecimal(static_cast<long long>(total)) +
                                         L" points, the data " + FormatDecimal(static_cast<long long>(points)));
-        for (const Segment& segment : m_segments)
-            for (std::uint64_t i = 0; i < segment.count; ++i)
-                trace.frequencies.push_back(
-                    segment.count == 1 ? segment.start
-                    : i + 1 == segment.count
-                        ? segment.stop
-                        : segment.start + (segment.stop - segment.start) * static_cast<double>(i) /
-                                              static_cast<double>(segment.count - 1));
-    } else if (trace.frequencies.size() != points) {
-        return Fail(m_listLine, L"the list holds " + FormatDecimal(static_cast<long long>(trace.frequencies.size())) +
+    } else if (m_listCount != points) {
+        return Fail(m_listLine, L"the list holds " + FormatDecimal(static_cast<long long>(m_listCount)) +
                                     L" frequencies, the data " + FormatDecimal(static_cast<long long>(points)));
     }
     return true;
@@ -355,8 +426,9 @@ ImportResult CitiReader::Read(const ImportOptions& options)
 
 } // namespace
 
-ImportResult ReadCiti(std::string_view text, std::wstring_view fileName, const ImportOptions& options)
+ImportResult ReadCiti(std::string_view text, std::wstring_view fileName, const ImportOptions& options,
+                      const PointSelection& selection)
 {
-    CitiReader reader(text, fileName);
+    CitiReader reader(text, fileName, selection);
     return reader.Read(options);
 }

@@ -168,7 +168,10 @@ struct Layout {
 
 class CsvReader : ExchangeTextReader {
 public:
-    CsvReader(std::string_view text, std::wstring_view fileName) : ExchangeTextReader(text, fileName) {}
+    CsvReader(std::string_view text, std::wstring_view fileName, const PointSelection& selection)
+        : ExchangeTextReader(text, fileName, selection)
+    {
+    }
     ImportResult Read(const ImportOptions& options);
 
 private:
@@ -286,12 +289,11 @@ bool CsvReader::ReadRow(const ExchangeLine& line, const std::vector<std::string_
     if (!number(m_layout.frequency, values[0]) || !number(m_layout.first, values[1]) ||
         !number(m_layout.second, values[2]))
         return false;
-    ExchangeTrace& trace = m_result.trace;
     const double frequency = values[0] * m_layout.unitScale;
     if (!std::isfinite(frequency))
         return Fail(line.number, L"the frequency " + QuotedToken(fields[m_layout.frequency]) + L" is not a finite number");
-    if (!trace.frequencies.empty() && !(frequency > trace.frequencies.back()))
-        return Fail(line.number, NotIncreasingMessage(values[0], trace.frequencies.back() / m_layout.unitScale));
+    if (!AddFrequency(line.number, values[0], m_layout.unitScale))
+        return false;
     std::complex<double> value;
     using Pair = Layout::Pair;
     const double angle = m_layout.radians ? values[2] * 180.0 / 3.14159265358979323846 : values[2];
@@ -305,9 +307,7 @@ bool CsvReader::ReadRow(const ExchangeLine& line, const std::vector<std::string_
         break;
     }
     }
-    trace.frequencies.push_back(frequency);
-    trace.values[0].push_back(value);
-    return true;
+    return AddValue(line.number, value);
 }
 
 ImportResult CsvReader::Read(const ImportOptions& options)
@@ -351,15 +351,16 @@ ImportResult CsvReader::Read(const ImportOptions& options)
         if (!ReadRow(line, fields))
             return m_result;
     }
-    if (m_result.trace.frequencies.empty())
+    if (PointCount() == 0)
         FailFile(L"no data");
     return m_result;
 }
 
 } // namespace
 
-ImportResult ReadCsv(std::string_view text, std::wstring_view fileName, const ImportOptions& options)
+ImportResult ReadCsv(std::string_view text, std::wstring_view fileName, const ImportOptions& options,
+                     const PointSelection& selection)
 {
-    CsvReader reader(text, fileName);
+    CsvReader reader(text, fileName, selection);
     return reader.Read(options);
 }

@@ -132,6 +132,94 @@ std::wstring NotIncreasingMessage(double frequency, double previous)
     return L"frequencies must increase: " + NumberText(frequency) + L" follows " + NumberText(previous);
 }
 
+std::wstring TooManyPointsMessage(std::size_t limit)
+{
+    return L"more than " + FormatDecimal(static_cast<long long>(limit)) +
+           L" points: a memory-trace file holds at most " + FormatDecimal(static_cast<long long>(limit));
+}
+
+bool FrequencyOrder::Next(double shown, double scale, double& hertz, std::wstring& refusal)
+{
+    hertz = shown * scale;
+    if (!std::isfinite(hertz)) {
+        refusal = L"the frequency " + NumberText(shown) + L" is not a finite number";
+        return false;
+    }
+    if (m_any && !(hertz > m_last)) {
+        refusal = NotIncreasingMessage(shown, m_last / scale);
+        return false;
+    }
+    m_any = true;
+    m_last = hertz;
+    return true;
+}
+
+bool ExchangeTextReader::AddFrequency(std::size_t line, double shown, double scale)
+{
+    std::wstring refusal;
+    if (!m_order.Next(shown, scale, m_pendingFrequency, refusal))
+        return Fail(line, refusal);
+    return true;
+}
+
+bool ExchangeTextReader::AddValue(std::size_t line, std::complex<double> value)
+{
+    const double real = value.real();
+    const double imaginary = value.imag();
+    if (!std::isfinite(real) || !std::isfinite(imaginary))
+        return Fail(line, L"the value (" + NumberText(real) + L", " + NumberText(imaginary) +
+                              L") is not a finite number");
+    // A memory trace holds each part as a float.
+    if (std::isinf(static_cast<float>(real)) || std::isinf(static_cast<float>(imaginary)))
+        return Fail(line, L"the value (" + NumberText(real) + L", " + NumberText(imaginary) +
+                              L") is beyond the float range a memory trace holds");
+    if (m_selection.mode == PointSelection::Mode::All && m_selection.limit != 0 && m_pointCount == m_selection.limit)
+        return Fail(line, TooManyPointsMessage(m_selection.limit));
+    const double frequency = m_pendingFrequency;
+    if (m_pointCount == 0)
+        m_firstFrequency = m_result.firstFrequency = frequency;
+    m_lastFrequency = m_result.lastFrequency = frequency;
+    m_result.pointsRead = ++m_pointCount;
+    Hold(frequency, value);
+    return true;
+}
+
+void ExchangeTextReader::Hold(double frequency, std::complex<double> value)
+{
+    ExchangeTrace& trace = m_result.trace;
+    switch (m_selection.mode) {
+    case PointSelection::Mode::All:
+        trace.frequencies.push_back(frequency);
+        trace.values[0].push_back(value);
+        return;
+    case PointSelection::Mode::CountOnly:
+        return;
+    case PointSelection::Mode::GridNeighbours:
+        break;
+    }
+    // ResampleLinear interpolates a grid frequency t between the points
+    // around it (f_i < t <= f_i+1, the first two for the first): holding
+    // those, and the first two, gives the same result as holding them all.
+    bool needed = m_pointCount <= 2;
+    while (m_nextGridPoint < m_selection.points &&
+           EquallySpacedFrequency(m_selection.first, m_selection.last, m_nextGridPoint, m_selection.points) <=
+               frequency) {
+        needed = true;
+        ++m_nextGridPoint;
+    }
+    if (needed) {
+        if (m_pointCount > 1 && !m_previousHeld) {
+            trace.frequencies.push_back(m_previousFrequency);
+            trace.values[0].push_back(m_previousValue);
+        }
+        trace.frequencies.push_back(frequency);
+        trace.values[0].push_back(value);
+    }
+    m_previousFrequency = frequency;
+    m_previousValue = value;
+    m_previousHeld = needed;
+}
+
 ImportResult ReadExchangeText(std::string_view text, std::optional<ExchangeFormat> format,
                               std::wstring_view fileName, int portsFromExtension, const ImportOptions& options)
 {
@@ -159,18 +247,36 @@ ImportResult ReadExchangeText(std::string_view text, std::optional<ExchangeForma
         if (hashLine && format == ExchangeFormat::Csv)
             format = ExchangeFormat::Touchstone1;
     }
+    const auto read = [&](const PointSelection& selection) {
+        switch (*format) {
+        case ExchangeFormat::Touchstone1:
+        case ExchangeFormat::Touchstone2:
+            return ReadTouchstone(text, fileName, portsFromExtension, options, selection);
+        case ExchangeFormat::Citi:
+            return ReadCiti(text, fileName, options, selection);
+        case ExchangeFormat::Csv:
+            break;
+        }
+        return ReadCsv(text, fileName, options, selection);
+    };
     ImportResult result;
-    switch (*format) {
-    case ExchangeFormat::Touchstone1:
-    case ExchangeFormat::Touchstone2:
-        result = ReadTouchstone(text, fileName, portsFromExtension, options);
-        break;
-    case ExchangeFormat::Citi:
-        result = ReadCiti(text, fileName, options);
-        break;
-    case ExchangeFormat::Csv:
-        result = ReadCsv(text, fileName, options);
-        break;
+    if (options.resampledPoints == 0) {
+        result = read({PointSelection::Mode::All, options.pointLimit});
+    } else {
+        // The first reading finds the range; the second holds only the points
+        // that the grid over it needs.
+        result = read({PointSelection::Mode::CountOnly});
+        if (result.error.empty()) {
+            const PointSelection neighbours{PointSelection::Mode::GridNeighbours, 0, result.firstFrequency,
+                                            result.lastFrequency, options.resampledPoints};
+            result = read(neighbours);
+        }
+        if (result.error.empty() && result.trace.frequencies.size() >= 2) {
+            std::wstring error;
+            result.trace = ResampleLinear(result.trace, options.resampledPoints, error);
+            if (!error.empty())
+                result.error = FileMessage(fileName, error);
+        }
     }
     if (!result.error.empty())
         result.trace = ExchangeTrace{};

@@ -4,6 +4,7 @@
 #include "core/exchange_trace.h"
 
 #include <filesystem>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +14,22 @@
 struct ImportOptions {
     std::string parameter = "S11";                          // "Sij" (case-insensitive); Y/Z/G/H refused
     std::string package;                                    // CITIfile package NAME; empty: the first
+    /// The point after this many is refused as it is read, so that no more are
+    /// ever held (a memory-trace file holds kMaxPoints); 0: any number.
+    std::size_t pointLimit = 0;
+    /// The trace resampled onto this many (2 or more) equally spaced
+    /// frequencies from its first to its last (ResampleLinear); 0: as read.
+    /// The file is read twice, the second time holding only the points next
+    /// to one of those frequencies, so that its size never decides what is held.
+    std::size_t resampledPoints = 0;
 };
 
 struct ImportResult {
     ExchangeTrace trace;                                    // frequencies increasing, one value per frequency
     std::wstring error;                                     // "a.s2p:17: ..." (file name and line); empty: read
+    std::size_t pointsRead = 0;                             // the points of the file, held or not
+    double firstFrequency = 0.0;                            // Hz, of the first and the last of them
+    double lastFrequency = 0.0;
 };
 
 /// format: from the extension by the caller (ImportFormatForPath), or nullopt
@@ -28,6 +40,9 @@ struct ImportResult {
 /// multi-port parameter at R != 50 is refused.
 ImportResult ReadExchangeText(std::string_view text, std::optional<ExchangeFormat> format,
                               std::wstring_view fileName, int portsFromExtension, const ImportOptions& options);
+
+/// The refusal of a point past ImportOptions::pointLimit.
+std::wstring TooManyPointsMessage(std::size_t limit);
 
 /// Reads the file with a byte budget (16 MiB, as the text reader) and calls
 /// the above, with the ports from a .sNp name.

@@ -27,29 +27,54 @@ ExchangeTrace ExchangeTraceFromData(const CTraceData& data)
     return trace;
 }
 
-ExchangeTrace ResampleLinear(const ExchangeTrace& trace, std::size_t points)
+double EquallySpacedFrequency(double first, double last, std::size_t n, std::size_t points)
+{
+    if (n == 0)
+        return first;
+    if (n + 1 >= points)
+        return last;
+    return first + (last - first) * static_cast<double>(n) / static_cast<double>(points - 1);
+}
+
+std::wstring SpanTooNarrowMessage(double first, double last, std::size_t points)
+{
+    return L"the span from " + FormatShortest(first) + L" to " + FormatShortest(last) + L" Hz holds fewer than " +
+           FormatDecimal(static_cast<long long>(points)) + L" distinct frequencies";
+}
+
+bool EquallySpacedFrequencies(double first, double last, std::size_t points, std::vector<double>& frequencies,
+                              std::wstring& error)
+{
+    frequencies.resize(points);
+    for (std::size_t n = 0; n < points; ++n) {
+        frequencies[n] = EquallySpacedFrequency(first, last, n, points);
+        if (n > 0 && !(frequencies[n] > frequencies[n - 1])) {
+            frequencies.clear();
+            error = SpanTooNarrowMessage(first, last, points);
+            return false;
+        }
+    }
+    return true;
+}
+
+ExchangeTrace ResampleLinear(const ExchangeTrace& trace, std::size_t points, std::wstring& error)
 {
     const std::size_t count = trace.frequencies.size();
     if (count < 2 || points < 2)
         return trace;
     ExchangeTrace resampled;
+    if (!EquallySpacedFrequencies(trace.frequencies.front(), trace.frequencies.back(), points,
+                                  resampled.frequencies, error))
+        return resampled;
     resampled.valuesPerFrequency = trace.valuesPerFrequency;
     resampled.referenceImpedance = trace.referenceImpedance;
     resampled.notes = trace.notes;
-    const double first = trace.frequencies.front();
-    const double last = trace.frequencies.back();
-    resampled.frequencies.resize(points);
     for (int k = 0; k < trace.valuesPerFrequency; ++k)
         resampled.values[k].resize(points);
 
     std::size_t segment = 0;  // frequencies[segment] <= f <= frequencies[segment + 1]
     for (std::size_t n = 0; n < points; ++n) {
-        // The ends are kept exactly; between them, no rounding of a step adds up.
-        const double f = n == 0            ? first
-                         : n == points - 1 ? last
-                                           : first + (last - first) * static_cast<double>(n) /
-                                                         static_cast<double>(points - 1);
-        resampled.frequencies[n] = f;
+        const double f = resampled.frequencies[n];
         while (segment + 2 < count && trace.frequencies[segment + 1] < f)
             ++segment;
         const double f0 = trace.frequencies[segment];

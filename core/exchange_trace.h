@@ -22,11 +22,23 @@ struct ExchangeTrace {
 /// gives no frequencies).
 ExchangeTrace ExchangeTraceFromData(const CTraceData& data);
 
+/// The n-th of `points` (2 or more) equally spaced frequencies from first to
+/// last: the ends exactly, and no rounding of a step adding up between them.
+double EquallySpacedFrequency(double first, double last, std::size_t n, std::size_t points);
+/// The `points` equally spaced frequencies from first to last: true with them;
+/// false with a message naming the span when they would not all increase (a
+/// span holding fewer distinct numbers than points).
+[[nodiscard]] bool EquallySpacedFrequencies(double first, double last, std::size_t points,
+                                            std::vector<double>& frequencies, std::wstring& error);
+/// The refusal of a span too narrow for its points.
+std::wstring SpanTooNarrowMessage(double first, double last, std::size_t points);
+
 /// Linear interpolation of real and imaginary parts onto `points` equally
 /// spaced frequencies between the first and the last (points >= 2; the first
 /// and last frequencies kept exactly). A trace of fewer than 2 frequencies, or
-/// points below 2, comes back as it is.
-ExchangeTrace ResampleLinear(const ExchangeTrace& trace, std::size_t points);
+/// points below 2, comes back as it is. A span too narrow for the points
+/// gives an empty trace and the message in error.
+ExchangeTrace ResampleLinear(const ExchangeTrace& trace, std::size_t points, std::wstring& error);
 
 /// A one-port reflection at z0 != 50 ohms renormalised to 50:
 /// g' = (z - 50)/(z + 50), z = z0 (1+g)/(1-g); a note says so. A trace at 50

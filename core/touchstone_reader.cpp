@@ -76,8 +76,9 @@ struct KeywordLine;
 
 class TouchstoneReader : ExchangeTextReader {
 public:
-    TouchstoneReader(std::string_view text, std::wstring_view fileName, int portsFromExtension)
-        : ExchangeTextReader(text, fileName), m_ports(static_cast<std::uint64_t>(std::max(portsFromExtension, 0)))
+    TouchstoneReader(std::string_view text, std::wstring_view fileName, int portsFromExtension,
+                     const PointSelection& selection)
+        : ExchangeTextReader(text, fileName, selection), m_ports(static_cast<std::uint64_t>(std::max(portsFromExtension, 0)))
     {
     }
 
@@ -420,7 +421,6 @@ bool TouchstoneReader::ReadDataLine(const ExchangeLine& line, std::string_view t
         if (!StartData(line))
             return false;
     }
-    ExchangeTrace& trace = m_result.trace;
     const bool recordStarts = m_numbersInRecord == 0;
     const std::uint64_t count = CountTokens(text);
     BlankCutter cutter(text);
@@ -433,25 +433,23 @@ bool TouchstoneReader::ReadDataLine(const ExchangeLine& line, std::string_view t
         const double frequency = value * m_unitScale;
         if (!std::isfinite(frequency))
             return Fail(line.number, L"the frequency " + QuotedToken(token) + L" is not a finite number");
-        if (!trace.frequencies.empty() && !(frequency > trace.frequencies.back())) {
-            // In two-port data of version 1, noise data follows the first
-            // frequency that is not above the one before; a line that is no
-            // noise record (five numbers) is a record of more ports.
-            if (!m_version2 && m_ports == 2) {
-                if (count != kNoiseRecordNumbers)
-                    return Fail(line.number, L"expected " + FormatDecimal(static_cast<long long>(m_recordNumbers)) +
-                                                 L" numbers, found " + FormatDecimal(static_cast<long long>(count)));
-                m_done = true;
-                return true;
-            }
-            return Fail(line.number, NotIncreasingMessage(value, trace.frequencies.back() / m_unitScale));
+        // In two-port data of version 1, noise data follows the first
+        // frequency that is not above the one before; a line that is no noise
+        // record (five numbers) is a record of more ports.
+        if (!m_version2 && m_ports == 2 && PointCount() > 0 && !(frequency > LastFrequency())) {
+            if (count != kNoiseRecordNumbers)
+                return Fail(line.number, L"expected " + FormatDecimal(static_cast<long long>(m_recordNumbers)) +
+                                             L" numbers, found " + FormatDecimal(static_cast<long long>(count)));
+            m_done = true;
+            return true;
         }
+        if (!AddFrequency(line.number, value, m_unitScale))
+            return false;
         // Records of one and two ports take one line each in version 1.
         const bool oneLineRecords = !m_version2 && m_ports <= 2;
         if ((oneLineRecords && count != m_recordNumbers) || count > m_recordNumbers)
             return Fail(line.number, L"expected " + FormatDecimal(static_cast<long long>(m_recordNumbers)) +
                                          L" numbers, found " + FormatDecimal(static_cast<long long>(count)));
-        trace.frequencies.push_back(frequency);
         m_numbersInRecord = 1;
     } else if (m_numbersInRecord + count > m_recordNumbers) {
         // A record ends at the end of a line; the next one starts a line.
@@ -466,8 +464,9 @@ bool TouchstoneReader::ReadDataLine(const ExchangeLine& line, std::string_view t
             return Fail(line.number, QuotedToken(token) + L" is not a number");
         if (m_numbersInRecord == m_pickedNumber)
             m_pickedFirst = value;
-        else if (m_numbersInRecord == m_pickedNumber + 1)
-            trace.values[0].push_back(PairValue(m_pickedFirst, value, m_pairFormat));
+        else if (m_numbersInRecord == m_pickedNumber + 1 &&
+                 !AddValue(line.number, PairValue(m_pickedFirst, value, m_pairFormat)))
+            return false;
         ++m_numbersInRecord;
     }
     if (m_numbersInRecord == m_recordNumbers)
@@ -481,12 +480,12 @@ bool TouchstoneReader::Finish()
     if (m_numbersInRecord != 0)
         return Fail(m_recordLine, L"expected " + FormatDecimal(static_cast<long long>(m_recordNumbers)) +
                                       L" numbers, found " + FormatDecimal(static_cast<long long>(m_numbersInRecord)));
-    if (trace.frequencies.empty())
+    if (PointCount() == 0)
         return FailFile(L"no data");
-    if (m_declaredFrequencies && *m_declaredFrequencies != trace.frequencies.size())
+    if (m_declaredFrequencies && *m_declaredFrequencies != PointCount())
         return Fail(m_declaredFrequenciesLine,
                     L"[Number of Frequencies] is " + FormatDecimal(static_cast<long long>(*m_declaredFrequencies)) +
-                        L", but the data holds " + FormatDecimal(static_cast<long long>(trace.frequencies.size())));
+                        L", but the data holds " + FormatDecimal(static_cast<long long>(PointCount())));
     trace.referenceImpedance = m_referenceLine != 0 ? m_firstReference : m_referenceImpedance;
     RenormaliseTo50(trace);
     return true;
@@ -527,8 +526,8 @@ ImportResult TouchstoneReader::Read(const ImportOptions& options)
 } // namespace
 
 ImportResult ReadTouchstone(std::string_view text, std::wstring_view fileName, int portsFromExtension,
-                            const ImportOptions& options)
+                            const ImportOptions& options, const PointSelection& selection)
 {
-    TouchstoneReader reader(text, fileName, portsFromExtension);
+    TouchstoneReader reader(text, fileName, portsFromExtension, selection);
     return reader.Read(options);
 }

@@ -1,5 +1,6 @@
 #include "core/exchange_format.h"
 #include "core/exchange_reader.h"
+#include "core/exchange_text.h"
 #include "core/exchange_trace.h"
 #include "core/exchange_writer.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <complex>
@@ -262,6 +264,10 @@ INSTANTIATE_TEST_SUITE_P(
                      return text + "\n";
                  }(),
                  "S10_10", {1}, {Complex(1010, 0)}},
+        ReadCase{"CitiOnePointSegmentsThatIncrease", L"a.cti", 0,
+                 "CITIFILE A.01.00\nVAR FREQ MAG 2\nDATA S RI\nSEG_LIST_BEGIN\nSEG 1e9 2e9 1\nSEG 1.5e9 3e9 1\n"
+                 "SEG_LIST_END\nBEGIN\n1,0\n0,1\nEND\n",
+                 "S11", {1e9, 1.5e9}, {Complex(1, 0), kI}},
         ReadCase{"CitiDbAngleVarList", L"a.citi", 0,
                  "CITIFILE A.01.00\nNAME MEMORY\nVAR FREQ MAG 2\nDATA S DBANGLE\nVAR_LIST_BEGIN\n10\n20\nVAR_LIST_END\n"
                  "BEGIN\n0,0\n-20,-90\nEND\n",
@@ -383,6 +389,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "# GHz S RI R 50\n1 0.11 0 0.12 0 0.13 0 0.14 0\n0.21 0 0.22 0 0.23 0 0.24 0\n"
                   "0.31 0 0.32 0 0.33 0 0.34 0\n0.41 0 0.42 0 0.43 0 0.44 0\n",
                   "S11", L"a.s2p:3: expected 9 numbers, found 8"},
+        // Segments are checked by the frequencies they make, one-point segments too.
+        ErrorCase{"CitiOnePointSegmentAboveTheNext", L"a.cti", 0,
+                  "CITIFILE A.01.00\nVAR FREQ MAG 3\nDATA S RI\nSEG_LIST_BEGIN\nSEG 5e9 1e9 1\nSEG 2e9 3e9 2\n"
+                  "SEG_LIST_END\nBEGIN\n0,0\n0,0\n0,0\nEND\n",
+                  "S11", L"a.cti:6: frequencies must increase: 2e+09 follows 5e+09"},
+        ErrorCase{"CitiSegmentTooNarrowForItsPoints", L"a.cti", 0,
+                  "CITIFILE A.01.00\nVAR FREQ MAG 2001\nDATA S RI\nSEG_LIST_BEGIN\n"
+                  "SEG 1000000000 1000000000.0000002 2001\nSEG_LIST_END\n",
+                  "S11", L"a.cti:5: the span from 1e+09 to 1000000000.0000002 Hz holds fewer than 2001 distinct frequencies"},
+        ErrorCase{"CitiValuesBeforeTheirFrequencies", L"a.cti", 0,
+                  "CITIFILE A.01.00\nVAR FREQ MAG 1\nDATA S RI\nBEGIN\n0,0\nEND\nVAR_LIST_BEGIN\n1\nVAR_LIST_END\n",
+                  "S11", L"a.cti:4: the values of DATA S11 come before the frequencies (VAR_LIST or SEG_LIST)"},
+        // A memory trace holds finite floats only.
+        ErrorCase{"TouchstoneNotANumber", L"a.s1p", 1, "# Hz S RI R 50\n1 0 0\n2 nan 0\n", "S11",
+                  L"a.s1p:3: the value (nan, 0) is not a finite number"},
+        ErrorCase{"CsvInfinity", L"a.csv", 0, "Frequency,S11_Real,S11_Imaginary\n1,0,-inf\n", "S11",
+                  L"a.csv:2: the value (0, -inf) is not a finite number"},
+        ErrorCase{"CitiDecibelsBeyondAFloat", L"a.cti", 0,
+                  "CITIFILE A.01.00\nVAR FREQ MAG 1\nDATA S DBANGLE\nVAR_LIST_BEGIN\n1\nVAR_LIST_END\n"
+                  "BEGIN\n800,0\nEND\n",
+                  "S11", L"a.cti:8: the value (1e+40, 0) is beyond the float range a memory trace holds"},
         ErrorCase{"CsvNotIncreasing", L"a.csv", 0, "f,re,im\n1,0,0\n1,0,0\n", "S11",
                   L"a.csv:3: frequencies must increase: 1 follows 1"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
@@ -427,6 +454,62 @@ TEST(ExchangeReader, FileWithItsPortsFromTheName)
     std::filesystem::resize_file(folder.File("Net.S2P"), kMaxTextFileBytes + 1);
     EXPECT_EQ(ReadExchangeFile(folder.File("Net.S2P"), options).error,
               L"Net.S2P: larger than 16 MiB, too large to import");
+}
+
+TEST(ExchangeReader, RefusesThePointPastTheLimitOnItsLine)
+{
+    ImportOptions options;
+    options.pointLimit = 2;
+    const std::string texts[] = {
+        "# Hz S RI R 50\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n",
+        "CITIFILE A.01.00\nVAR FREQ MAG 4\nDATA S RI\nSEG_LIST_BEGIN\nSEG 1 4 4\nSEG_LIST_END\n"
+        "BEGIN\n0,0\n0,0\n0,0\n0,0\nEND\n",
+        "f,re,im\n1,0,0\n2,0,0\n3,0,0\n4,0,0\n",
+    };
+    const std::wstring errors[] = {
+        L"a:4: more than 2 points: a memory-trace file holds at most 2",
+        L"a:10: more than 2 points: a memory-trace file holds at most 2",
+        L"a:4: more than 2 points: a memory-trace file holds at most 2",
+    };
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(ReadExchangeText(texts[i], std::nullopt, L"a", 1, options).error, errors[i]);
+}
+
+// A resampled read holds only the points next to the new frequencies and
+// comes out exactly as resampling every point would.
+TEST(ExchangeReader, ResampledReadHoldsOnlyTheNeighboursOfTheGrid)
+{
+    std::string text = "# Hz S RI R 50\n";
+    ExchangeTrace all;
+    for (int i = 0; i < 5000; ++i) {
+        const double f = 1e6 + i * 1000.0 + (i % 3) * 7.0;  // not evenly spaced
+        const Complex value(std::cos(i * 0.01), std::sin(i * 0.013));
+        all.frequencies.push_back(f);
+        all.values[0].push_back(value);
+        text += std::to_string(f) + " ";
+        char buffer[64];
+        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value.real()).ptr);
+        text += ' ';
+        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value.imag()).ptr);
+        text += '\n';
+    }
+    std::wstring error;
+    for (const std::size_t points : {2u, 17u, 2001u, 9999u}) {
+        SCOPED_TRACE(points);
+        ImportOptions options;
+        options.resampledPoints = points;
+        const ImportResult read = ReadExchangeText(text, ExchangeFormat::Touchstone1, L"a.s1p", 1, options);
+        ASSERT_EQ(read.error, L"");
+        const ExchangeTrace expected = ResampleLinear(all, points, error);
+        EXPECT_EQ(read.trace.frequencies, expected.frequencies);
+        EXPECT_EQ(read.trace.values[0], expected.values[0]);
+        EXPECT_EQ(read.pointsRead, 5000u);
+
+        const PointSelection neighbours{PointSelection::Mode::GridNeighbours, 0, read.firstFrequency,
+                                        read.lastFrequency, points};
+        const ImportResult held = ReadTouchstone(text, L"a.s1p", 1, ImportOptions{}, neighbours);
+        EXPECT_LE(held.trace.frequencies.size(), 2 * points + 2);
+    }
 }
 
 TEST(ExchangeFormatNames, TwoPortNoiseDataStillEndsTheNetworkData)
@@ -531,15 +614,22 @@ TEST(ExchangeTraceOps, ResampleInterpolatesLinearly)
     ExchangeTrace trace;
     trace.frequencies = {0, 10, 30};
     trace.values[0] = {Complex(0, 0), Complex(10, 10), Complex(30, 0)};
-    const ExchangeTrace resampled = ResampleLinear(trace, 4);
+    std::wstring error;
+    const ExchangeTrace resampled = ResampleLinear(trace, 4, error);
+    EXPECT_EQ(error, L"");
     EXPECT_EQ(resampled.frequencies, (std::vector<double>{0, 10, 20, 30}));
     EXPECT_EQ(resampled.values[0], (std::vector<Complex>{{0, 0}, {10, 10}, {20, 5}, {30, 0}}));
     // The ends stay exact where a step would not reach them.
     trace.frequencies = {0.1, 0.2, 0.7};
-    const ExchangeTrace three = ResampleLinear(trace, 7);
+    const ExchangeTrace three = ResampleLinear(trace, 7, error);
     EXPECT_EQ(three.frequencies.front(), 0.1);
     EXPECT_EQ(three.frequencies.back(), 0.7);
     EXPECT_EQ(three.values[0].back(), Complex(30, 0));
+
+    // A span of fewer distinct numbers than points would repeat frequencies.
+    trace.frequencies = {1e9, 1000000000.0000001, 1000000000.0000002};
+    EXPECT_TRUE(ResampleLinear(trace, 2001, error).frequencies.empty());
+    EXPECT_EQ(error, L"the span from 1e+09 to 1000000000.0000002 Hz holds fewer than 2001 distinct frequencies");
 }
 
 TEST(ExchangeTraceOps, RenormaliseTo50)

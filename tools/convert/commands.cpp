@@ -45,6 +45,9 @@ std::wstring SignalName(int signalNumber)
     }
 }
 
+/// What the command line adds to a refusal of more points than a memory trace holds.
+const std::wstring kResampleHint = L" (resample with --points)";
+
 /// How the work on one file ended.
 enum class FileOutcome { Done, Failed };
 
@@ -307,22 +310,29 @@ int RunImport(CConsole& console, const std::vector<std::wstring>& files, const I
         return kExitFailure;
     }
     const std::wstring extension = L".mt" + std::to_wstring(settings.traceNumber);
+    // A file of more points than a memory trace holds is refused as soon as
+    // its reading passes the count; resampled, only the points the new
+    // frequencies need are held.
+    ImportOptions options = settings.options;
+    options.pointLimit = kMaxPoints;
+    options.resampledPoints = settings.points;
     BatchOutputs outputs;
     return RunConversion(console, files, [&](const std::wstring& path) {
-        ImportResult read = ReadExchangeFile(std::filesystem::path(WideToPathBytes(path)), settings.options);
+        ImportResult read = ReadExchangeFile(std::filesystem::path(WideToPathBytes(path)), options);
         if (!read.error.empty()) {
-            ReportReadError(console, path, read.error);
+            ReportReadError(console, path,
+                            read.error.ends_with(TooManyPointsMessage(kMaxPoints)) ? read.error + kResampleHint
+                                                                                   : read.error);
             return FileOutcome::Failed;
         }
-        const ExchangeTrace trace =
-            settings.points != 0 ? ResampleLinear(read.trace, settings.points) : std::move(read.trace);
+        const ExchangeTrace& trace = read.trace;
         const std::wstring output =
             !settings.output.empty() ? settings.output : OutputNamedAfter(path, extension, settings.outputDir);
         CTraceData data;
         std::wstring error;
         if (!TraceDataFromExchange(trace, settings.header.empty() ? nullptr : &header, data, error,
                                    TraceLines::None)) {
-            console.Error(path, trace.frequencies.size() > kMaxPoints ? error + L" (resample with --points)" : error);
+            console.Error(path, trace.frequencies.size() > kMaxPoints ? error + kResampleHint : error);
             return FileOutcome::Failed;
         }
         const std::vector<std::wstring> written = TraceSourceFiles(output);

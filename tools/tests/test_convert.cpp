@@ -823,8 +823,10 @@ TEST_F(ConvertTest, ImportRefusesMoreThan2001PointsUnlessResampled)
 
     const Result refused = Run({"import", "many.s1p"});
     EXPECT_EQ(refused.status, 1);
-    // The command line adds its own hint to the core's message.
-    EXPECT_EQ(refused.err, "many.s1p: 3001 points: a memory-trace file holds at most 2001 (resample with --points)\n");
+    // The reading stops at the first point too many, on its line; the command
+    // line adds its own hint to the core's message.
+    EXPECT_EQ(refused.err,
+              "many.s1p:2003: more than 2001 points: a memory-trace file holds at most 2001 (resample with --points)\n");
     EXPECT_FALSE(Exists("many.mt1"));
 
     const Result resampled = Run({"import", "--points", "2001", "many.s1p"});
