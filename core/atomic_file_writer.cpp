@@ -193,6 +193,25 @@ int CreateUnnamedFile(const std::string& folder)
     return fd;
 }
 
+/// Writes all of the bytes: 0, or the error number of the write that failed.
+int WriteAll(int fd, const void* buffer, std::size_t count)
+{
+    const auto* in = static_cast<const char*>(buffer);
+    while (count > 0) {
+        ssize_t n = Sys().write(fd, in, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        in += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 } // namespace
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
@@ -256,19 +275,8 @@ bool AtomicFileWriter::Create(const std::wstring& path)
 
 void AtomicFileWriter::Write(const void* buffer, std::size_t count)
 {
-    const auto* in = static_cast<const char*>(buffer);
-    while (count > 0) {
-        ssize_t n = Sys().write(m_fd, in, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno);
-        }
-        if (n == 0)
-            Fail(ENOSPC);
-        in += n;
-        count -= static_cast<std::size_t>(n);
-    }
+    if (const int errorNumber = WriteAll(m_fd, buffer, count); errorNumber != 0)
+        Fail(errorNumber);
 }
 
 void AtomicFileWriter::Commit()
@@ -357,6 +365,50 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t coun
         return false;
     writer.Write(data, count);
     writer.Commit();
+    return true;
+}
+
+bool IsStreamTarget(const std::wstring& path)
+{
+    // A name of an open descriptor (/dev/stdout, /dev/fd/1, /proc/self/fd/1)
+    // is a stream even where the descriptor is a file: replacing that file
+    // would take it from under whoever opened it.
+    std::string hop = WideToPathBytes(path);
+    struct stat status {};
+    for (int depth = 0; depth < 40; ++depth) {
+        if (hop == "/dev/stdout" || hop == "/dev/stderr" || hop.starts_with("/dev/fd/") ||
+            hop.starts_with("/proc/self/fd/"))
+            return true;
+        if (::lstat(hop.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            break;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(hop.c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            break;
+        hop.assign(target, static_cast<std::size_t>(length));
+    }
+    return ::stat(WideToPathBytes(path).c_str(), &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
+std::wstring StreamTargetMessage(const std::wstring& path)
+{
+    return path + L" is a pipe or a device, not a file: a save writes a new file beside its name and renames it "
+                  L"over it";
+}
+
+bool WriteToStream(const std::wstring& path, const void* data, std::size_t count)
+{
+    // Appended: what the stream's owner wrote before stays.
+    const int fd = Sys().open(WideToPathBytes(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const int errorNumber = WriteAll(fd, data, count);
+    const int closed = Sys().close(fd);
+    if (errorNumber != 0)
+        throw FileError(path, errorNumber);
+    if (closed != 0)
+        throw FileError(path, errno);
     return true;
 }
 

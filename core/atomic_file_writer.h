@@ -62,4 +62,13 @@ private:
 /// cannot be created, FileError when the writing fails.
 [[nodiscard]] bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t count);
 
+/// Whether path names an existing pipe, device or socket (links followed):
+/// nothing a save can replace whole, only a stream to write into.
+[[nodiscard]] bool IsStreamTarget(const std::wstring& path);
+/// Why a save cannot go to a stream target.
+std::wstring StreamTargetMessage(const std::wstring& path);
+/// Writes the bytes straight into a pipe or a device: true when written;
+/// false when it cannot be opened; FileError when a write fails.
+[[nodiscard]] bool WriteToStream(const std::wstring& path, const void* data, std::size_t count);
+
 } // namespace qel

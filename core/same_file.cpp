@@ -2,7 +2,12 @@
 
 #include "core/text_encoding.h"
 
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool IsSameFile(const std::wstring& a, const std::wstring& b)
 {
@@ -20,4 +25,73 @@ const std::wstring* OutputThatIsAnInput(std::initializer_list<const std::wstring
             if (IsSameFile(*output, *input))
                 return output;
     return nullptr;
+}
+
+namespace {
+
+/// The folder of a path, resolved, or the folder as written when it cannot be.
+std::string ResolvedFolder(const std::string& folder)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.empty() ? "." : folder.c_str(), nullptr),
+                                                         &std::free);
+    return resolved ? std::string(resolved.get()) : folder;
+}
+
+/// Where a link leads, relative links taken from the link's folder.
+std::string LinkTarget(const std::string& link)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return link;
+    std::string resolved(target, static_cast<std::size_t>(length));
+    if (resolved.front() == '/')
+        return resolved;
+    const std::size_t slash = link.rfind('/');
+    return slash == std::string::npos ? resolved : link.substr(0, slash + 1) + resolved;
+}
+
+} // namespace
+
+FileIdentity IdentityOf(const std::wstring& path)
+{
+    std::string bytes = WideToPathBytes(path);
+    // A link, even one to a file yet to be written, names where it leads.
+    struct stat status {};
+    for (int depth = 0; depth < 40 && ::lstat(bytes.c_str(), &status) == 0 && S_ISLNK(status.st_mode); ++depth)
+        bytes = LinkTarget(bytes);
+    FileIdentity identity;
+    const std::size_t slash = bytes.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : bytes.substr(0, slash + 1);
+    identity.place = ResolvedFolder(folder) + "/" + (slash == std::string::npos ? bytes : bytes.substr(slash + 1));
+    if (::stat(bytes.c_str(), &status) == 0)
+        identity.inode = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+    return identity;
+}
+
+const std::wstring* BatchOutputs::Claim(const std::wstring& input, const std::wstring& output)
+{
+    const FileIdentity identity = IdentityOf(output);
+    const std::string keys[] = {"place " + identity.place, identity.inode.empty() ? "" : "inode " + identity.inode};
+    for (const std::string& key : keys) {
+        if (key.empty())
+            continue;
+        const auto found = m_claims.find(key);
+        if (found != m_claims.end() && found->second != input)
+            return &found->second;
+    }
+    for (const std::string& key : keys)
+        if (!key.empty())
+            m_claims.emplace(key, input);
+    return nullptr;
+}
+
+void BatchOutputs::Release(const std::wstring& input)
+{
+    std::erase_if(m_claims, [&input](const auto& claim) { return claim.second == input; });
+}
+
+std::wstring OutputClaimedMessage(const std::wstring& output, const std::wstring& claimant)
+{
+    return L"the output " + output + L" is written from " + claimant + L" in this batch already; convert it on its own";
 }

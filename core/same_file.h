@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
 #include <string>
 
 // Whether a file about to be written is one being read: links and other names
@@ -14,3 +15,29 @@
 /// none is.
 [[nodiscard]] const std::wstring* OutputThatIsAnInput(std::initializer_list<const std::wstring*> outputs,
                                                       std::initializer_list<const std::wstring*> inputs);
+
+/// What a path names, so that two spellings of one file compare equal: the
+/// file a symbolic link leads to, its folder resolved ("./", "//", "..",
+/// links) with its name, and, for a file that exists, its device and inode.
+struct FileIdentity {
+    std::string place;   // the resolved folder, "/", the name
+    std::string inode;   // "device:inode" of an existing file; empty for a new one
+};
+[[nodiscard]] FileIdentity IdentityOf(const std::wstring& path);
+
+/// The outputs of a batch, each claimed by the input it is written from, so
+/// that no batch writes one file twice however its name is spelled.
+class BatchOutputs {
+public:
+    /// Null, claiming output for input, when no other input of the batch has
+    /// claimed it; else the input that has.
+    [[nodiscard]] const std::wstring* Claim(const std::wstring& input, const std::wstring& output);
+    /// Gives up the claims of an input whose work failed before it wrote.
+    void Release(const std::wstring& input);
+
+private:
+    std::map<std::string, std::wstring> m_claims;  // a place or an inode: the input that claimed it
+};
+
+/// "the output b is written from a in this batch already; convert it on its own"
+std::wstring OutputClaimedMessage(const std::wstring& output, const std::wstring& claimant);

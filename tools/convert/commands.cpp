@@ -117,26 +117,47 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
     return true;
 }
 
-/// The outputs a batch has written, so that two inputs named alike (a.mt1 and
-/// a.mt2, both giving a.s1p) do not silently write one file twice.
-class BatchOutputs {
-public:
-    /// True when output is this input's alone; false, after reporting the
-    /// failure, when an earlier input of the batch wrote it.
-    [[nodiscard]] bool Claim(CConsole& console, const std::wstring& input, const std::wstring& output)
-    {
-        const auto [entry, added] = m_writers.emplace(output, input);
-        if (!added && entry->second != input) {
-            console.Error(input, L"the output " + output + L" is written from " + entry->second +
-                                     L" in this batch already; convert it on its own");
+/// Claims a batch's outputs for an input: true when they are its alone;
+/// false, after reporting it, when another input of the batch writes one of them.
+[[nodiscard]] bool ClaimOutputs(CConsole& console, BatchOutputs& claims, const std::wstring& input,
+                                std::initializer_list<const std::wstring*> outputs)
+{
+    for (const std::wstring* output : outputs) {
+        if (const std::wstring* claimant = claims.Claim(input, *output)) {
+            console.Error(input, OutputClaimedMessage(*output, *claimant));
+            claims.Release(input);
             return false;
         }
-        return true;
     }
+    return true;
+}
 
-private:
-    std::map<std::wstring, std::wstring> m_writers;  // output: the input written to it
-};
+/// Claims the files a conversion saves whole (a memory-trace file, a text
+/// and its side file) for an input: true when they are its alone and none is
+/// a pipe or a device; false after reporting why not.
+[[nodiscard]] bool ClaimSavedFiles(CConsole& console, BatchOutputs& claims, const std::wstring& input,
+                                   std::initializer_list<const std::wstring*> outputs)
+{
+    for (const std::wstring* output : outputs)
+        if (qel::IsStreamTarget(*output)) {
+            console.Error(input, qel::StreamTargetMessage(*output));
+            return false;
+        }
+    return ClaimOutputs(console, claims, input, outputs);
+}
+
+/// The work on one file of a batch, its claims given up when it fails, so
+/// that a file that wrote nothing keeps no other input from its outputs.
+template <class Work>
+auto ReleasingOnFailure(BatchOutputs& claims, Work&& work)
+{
+    return [&claims, work = std::forward<Work>(work)](const std::wstring& path) {
+        const FileOutcome outcome = work(path);
+        if (outcome == FileOutcome::Failed)
+            claims.Release(path);
+        return outcome;
+    };
+}
 
 /// A reader's error: one that names the file and line itself ("a.s2p:17:
 /// ...", by the file's name) gets the path as given in the name's place, so
@@ -156,33 +177,41 @@ void RequestStop(int signalNumber) noexcept { g_stopSignal = signalNumber; }
 
 int RunToText(CConsole& console, const std::vector<std::wstring>& files)
 {
-    return RunConversion(console, files, [&](const std::wstring& path) {
+    BatchOutputs claims;
+    return RunConversion(console, files, ReleasingOnFailure(claims, [&](const std::wstring& path) {
         const FileKind kind = FileKindOf(path);
         if (kind != FileKind::MemTrace) {
             console.Error(path, kind == FileKind::Refused ? kNoAppropriateFileType
                                                           : L"to-text reads memory-trace files (.mt1 to .mt8)");
             return FileOutcome::Failed;
         }
+        const std::wstring textName = TextNameOfMemTrace(path);
+        const std::wstring sideFile = SideFileName(textName);
+        if (!ClaimSavedFiles(console, claims, path, {&textName, &sideFile}))
+            return FileOutcome::Failed;
         CTraceData data;
         if (CMemTraceToText(&data).OpenMemTrace(path, true)) {
             console.Error(path, MessageOrUnknown(data.m_strError));
             return FileOutcome::Failed;
         }
-        const std::wstring textName = TextNameOfMemTrace(path);
-        console.Note(path + L" -> " + textName + L", " + SideFileName(textName));
+        console.Note(path + L" -> " + textName + L", " + sideFile);
         return FileOutcome::Done;
-    });
+    }));
 }
 
 int RunToTrace(CConsole& console, const std::vector<std::wstring>& files, std::uint32_t traceNumber)
 {
-    return RunConversion(console, files, [&](const std::wstring& path) {
+    BatchOutputs claims;
+    return RunConversion(console, files, ReleasingOnFailure(claims, [&](const std::wstring& path) {
         const FileKind kind = FileKindOf(path);
         if (kind != FileKind::Text) {
             console.Error(path, kind == FileKind::Refused ? kNoAppropriateFileType
                                                           : L"to-trace reads text files (.txt)");
             return FileOutcome::Failed;
         }
+        const std::wstring output = MemTraceNameOfText(path, traceNumber);
+        if (!ClaimSavedFiles(console, claims, path, {&output}))
+            return FileOutcome::Failed;
         CTraceData data;
         if (CTextToMemTrace(&data).OpenText(path, traceNumber, true)) {
             console.Error(path, MessageOrUnknown(data.m_strError));
@@ -190,9 +219,9 @@ int RunToTrace(CConsole& console, const std::vector<std::wstring>& files, std::u
         }
         if (!data.m_strError.empty())
             console.Warning(path, data.m_strError);
-        console.Note(path + L" -> " + MemTraceNameOfText(path, traceNumber));
+        console.Note(path + L" -> " + output);
         return FileOutcome::Done;
-    });
+    }));
 }
 
 int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json)
@@ -258,8 +287,8 @@ int RunShow(CConsole& console, const std::wstring& file)
 int RunExport(CConsole& console, const std::vector<std::wstring>& files, const ExportSettings& settings)
 {
     const bool toStdout = settings.output.empty() && settings.outputDir.empty() && files.size() == 1;
-    BatchOutputs outputs;
-    auto exportFile = [&](const std::wstring& path) {
+    BatchOutputs claims;
+    auto exportFile = ReleasingOnFailure(claims, [&](const std::wstring& path) {
         CTraceData data;
         FileKind kind;
         if (!OpenedForReading(console, path, data, kind, TraceLines::None))
@@ -275,13 +304,14 @@ int RunExport(CConsole& console, const std::vector<std::wstring>& files, const E
             console.Error(path, text.refusal + (factor == 2 ? L"; use --format csv" : L""));
             return FileOutcome::Failed;
         }
-        if (toStdout) {
+        const std::wstring output = toStdout || !settings.output.empty()
+                                        ? settings.output
+                                        : OutputNamedAfter(path, ExportExtension(options.format), settings.outputDir);
+        // -o /dev/stdout is the standard output, written as without -o.
+        if (toStdout || IsSameFile(output, L"/dev/stdout")) {
             console.DataBytes(text.text);
             return FileOutcome::Done;
         }
-        const std::wstring output = !settings.output.empty()
-                                        ? settings.output
-                                        : OutputNamedAfter(path, ExportExtension(options.format), settings.outputDir);
         // An export over its own source (or the source's side file) would
         // destroy what it is made from.
         const std::vector<std::wstring> sources = TraceSourceFiles(path);
@@ -289,15 +319,20 @@ int RunExport(CConsole& console, const std::vector<std::wstring>& files, const E
             console.Error(path, OutputIsInputMessage(output));
             return FileOutcome::Failed;
         }
-        if (!outputs.Claim(console, path, output))
+        if (!ClaimOutputs(console, claims, path, {&output}))
             return FileOutcome::Failed;
-        if (!qel::WriteWholeFile(output, text.text.data(), text.text.size())) {
+        // A pipe or a device (-o /dev/stdout) cannot be replaced whole: the
+        // export's text goes straight into it.
+        const bool written = qel::IsStreamTarget(output)
+                                 ? qel::WriteToStream(output, text.text.data(), text.text.size())
+                                 : qel::WriteWholeFile(output, text.text.data(), text.text.size());
+        if (!written) {
             console.Error(path, FileOpenFailedMessage(output));
             return FileOutcome::Failed;
         }
         console.Note(path + L" -> " + output);
         return FileOutcome::Done;
-    };
+    });
     return toStdout ? RunOnFiles(console, files, exportFile) : RunConversion(console, files, exportFile);
 }
 
@@ -316,8 +351,8 @@ int RunImport(CConsole& console, const std::vector<std::wstring>& files, const I
     ImportOptions options = settings.options;
     options.pointLimit = kMaxPoints;
     options.resampledPoints = settings.points;
-    BatchOutputs outputs;
-    return RunConversion(console, files, [&](const std::wstring& path) {
+    BatchOutputs claims;
+    return RunConversion(console, files, ReleasingOnFailure(claims, [&](const std::wstring& path) {
         ImportResult read = ReadExchangeFile(std::filesystem::path(WideToPathBytes(path)), options);
         if (!read.error.empty()) {
             ReportReadError(console, path,
@@ -341,7 +376,7 @@ int RunImport(CConsole& console, const std::vector<std::wstring>& files, const I
             console.Error(path, OutputIsInputMessage(*clash));
             return FileOutcome::Failed;
         }
-        if (!outputs.Claim(console, path, output))
+        if (!ClaimSavedFiles(console, claims, path, {&written.front(), &written.back()}))
             return FileOutcome::Failed;
         if (!SaveTraceFile(output, data, SaveFrom::Arrays).saved) {
             console.Error(path, MessageOrUnknown(data.m_strError));
@@ -351,5 +386,5 @@ int RunImport(CConsole& console, const std::vector<std::wstring>& files, const I
             console.NoteAbout(path, note);
         console.Note(path + L" -> " + output + (written.size() > 1 ? L", " + written.back() : std::wstring()));
         return FileOutcome::Done;
-    });
+    }));
 }

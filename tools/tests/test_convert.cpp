@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -705,6 +707,76 @@ TEST_F(ConvertTest, ExportBatchWritesEachFileNamedAfterItsInput)
     EXPECT_EQ(overInput.status, 1);
     EXPECT_EQ(overInput.err, "three.mt1: the output three.csv is an input file; choose another name\n");
     EXPECT_EQ(Read("three.mt1"), Text(m_three.Serialize()));
+}
+
+// A batch compares its outputs by the files they name, not by their
+// spelling: the second input naming a file the first writes fails on its own.
+TEST_F(ConvertTest, BatchesNeverWriteOneFileTwice)
+{
+    std::filesystem::create_directory(m_folder.File("x"));
+    std::filesystem::create_directory_symlink("x", m_folder.File("y"));
+    test::WriteFile(m_folder.File("x/a.s1p"), "# Hz S RI R 50\n1 0.5 0\n2 0.25 0\n");
+    test::WriteFile(m_folder.File("x/a.csv"), "f,re,im\n1,0.125,0\n2,1,0\n");
+    test::WriteFile(m_folder.File("x/a.mt1"), m_three.Serialize());
+    test::WriteFile(m_folder.File("x/b.mt1"), m_three.Serialize());
+    test::WriteFile(m_folder.File("x/b.csv"), "old");
+    std::filesystem::create_hard_link(m_folder.File("x/b.csv"), m_folder.File("x/c.csv"));
+    test::WriteFile(m_folder.File("x/c.mt1"), m_three.Serialize());
+    test::WriteFile(m_folder.File("z.mt1"), m_three.Serialize());
+    test::WriteFile(m_folder.File("z.mt2"), m_three.Serialize());
+    test::WriteFile(m_folder.File("t.txt"), "# DataVersStimFactor = 1\n1e9; 1; 0\n2e9; 1; 0\n");
+    test::WriteFile(m_folder.File("T.TXT"), "# DataVersStimFactor = 1\n1e9; 2; 0\n2e9; 2; 0\n");
+    test::WriteFile(m_folder.File("t.mtrhdr"), test::HeaderBytes(907));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"import", "x/a.s1p", "./x/a.csv"},
+         "./x/a.csv: the output ./x/a.mt1 is written from x/a.s1p in this batch already; convert it on its own\n"},
+        {{"import", "x/a.s1p", "y/a.csv"},
+         "y/a.csv: the output y/a.mt1 is written from x/a.s1p in this batch already; convert it on its own\n"},
+        {{"export", "-f", "csv", "x/a.mt1", "x//a.mt2"},
+         "x//a.mt2: the output x//a.csv is written from x/a.mt1 in this batch already; convert it on its own\n"},
+        {{"export", "-f", "csv", "x/b.mt1", "x/c.mt1"},
+         "x/c.mt1: the output x/c.csv is written from x/b.mt1 in this batch already; convert it on its own\n"},
+        {{"to-text", "z.mt1", "z.mt2"},
+         "z.mt2: the output z.txt is written from z.mt1 in this batch already; convert it on its own\n"},
+        {{"to-trace", "t.txt", "T.TXT"},
+         "T.TXT: the output t.mt1 is written from t.txt in this batch already; convert it on its own\n"},
+    };
+    test::WriteFile(m_folder.File("x/a.mt2"), m_three.Serialize());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Result result = Run(c.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.err);
+    }
+    // The first input's output stands.
+    EXPECT_NE(Run({"show", "x/a.mt1"}).out.find("\n1.000000000e+000; +5.000000e-001; +0.000000e+000\n"),
+              std::string::npos);
+    EXPECT_NE(Run({"show", "t.mt1"}).out.find("\n1.000000000e+009; +1.000000e+000; +0.000000e+000\n"),
+              std::string::npos);
+}
+
+// An atomic save needs a file it can replace: a pipe or a device takes an
+// export's text as a stream, and refuses what is saved whole.
+TEST_F(ConvertTest, OutputsThatAreNoFiles)
+{
+    const Result toStdout = Run({"export", "-f", "csv", "-o", "/dev/stdout", "three.mt1"});
+    EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, Run({"export", "-f", "csv", "three.mt1"}).out);
+
+    const Result toNull = Run({"export", "-f", "csv", "-o", "/dev/null", "three.mt1"});
+    EXPECT_EQ(toNull.status, 0) << toNull.err;
+    EXPECT_EQ(toNull.out, "three.mt1 -> /dev/null\n");
+
+    ASSERT_EQ(::mkfifo(m_folder.File("pipe.mt1").c_str(), 0600), 0);
+    test::WriteFile(m_folder.File("sim.s1p"), "# Hz S RI R 50\n1 0.5 0\n");
+    const Result import = Run({"import", "-o", "pipe.mt1", "sim.s1p"});
+    EXPECT_EQ(import.status, 1);
+    EXPECT_EQ(import.err, "sim.s1p: pipe.mt1 is a pipe or a device, not a file: a save writes a new file beside its "
+                          "name and renames it over it\n");
 }
 
 // ------------------------------------------------------------ import
