@@ -249,18 +249,22 @@ int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json
 
 int RunCheck(CConsole& console, const std::vector<std::wstring>& files, bool json, bool strict)
 {
-    std::vector<FileCheck> checks;
+    // Each file's report is written as soon as it is made, so that a batch
+    // holds one file's problems at a time.
+    bool first = true;
+    if (json)
+        console.Data(L"[");
     const int status = RunOnFiles(console, files, [&](const std::wstring& path) {
-        FileCheck check = CheckTraceFile(path);
-        const bool fails = check.HasErrors() || (strict && check.HasWarnings());
+        const FileCheck check = CheckTraceFile(path);
         if (json)
-            checks.push_back(std::move(check));
+            console.Data((first ? L"\n" : L",\n") + FileCheckJson(check));
         else
             console.Data(FileCheckText(check));
-        return fails ? FileOutcome::Failed : FileOutcome::Done;
+        first = false;
+        return check.HasErrors() || (strict && check.HasWarnings()) ? FileOutcome::Failed : FileOutcome::Done;
     });
     if (json)
-        console.Data(FileCheckJson(checks));
+        console.Data(first ? L"]\n" : L"\n]\n");
     return status;
 }
 

@@ -20,20 +20,29 @@ const wchar_t* SeverityName(ProblemSeverity severity)
     return severity == ProblemSeverity::Error ? L"error" : L"warning";
 }
 
-/// The model's problems, on the lines the numbers give (none: the file as a whole).
+/// The model's problems, on the lines the numbers give (none: the file as a
+/// whole): listed up to the limit, a few lines at a time, and counted.
 void AddProblems(const TextCheck& check, const std::vector<std::size_t>& lineNumbers, FileCheck& result)
 {
-    for (const LineProblem& problem : check.ProblemsOfLines({0, std::max<std::size_t>(check.LineCount(), 1)})) {
-        const std::size_t line = problem.line < lineNumbers.size() ? lineNumbers[problem.line] : 0;
-        result.problems.push_back({line, problem.severity, problem.message});
+    constexpr std::size_t kLinesAtATime = 1024;
+    const std::size_t lineCount = std::max<std::size_t>(check.LineCount(), 1);
+    for (std::size_t first = 0; first < lineCount && result.problems.size() < kMaxListedProblems;
+         first += kLinesAtATime) {
+        for (const LineProblem& problem : check.ProblemsOfLines({first, std::min(first + kLinesAtATime, lineCount)})) {
+            const std::size_t line = problem.line < lineNumbers.size() ? lineNumbers[problem.line] : 0;
+            if (result.problems.size() < kMaxListedProblems)
+                result.problems.push_back({line, problem.severity, problem.message});
+        }
     }
+    result.errors += check.ErrorCount();
+    result.warnings += check.WarningCount();
 }
 
 void CheckMemTrace(const std::wstring& path, FileCheck& result)
 {
     CTraceData data;
     if (CMemTraceToText(&data).OpenMemTrace(path, false)) {
-        result.problems.push_back({0, ProblemSeverity::Error, std::wstring(MessageOrUnknown(data.m_strError))});
+        result.Add({0, ProblemSeverity::Error, std::wstring(MessageOrUnknown(data.m_strError))});
         return;
     }
     // The text form's lines, numbered as show prints them.
@@ -53,13 +62,13 @@ void CheckText(const std::wstring& path, FileCheck& result)
     CTraceData data;
     std::vector<std::uint8_t> headerBytes;
     if (CTextToMemTrace(&data).ReadHeaderSideFile(path, headerBytes))
-        result.problems.push_back({0, ProblemSeverity::Error, std::wstring(MessageOrUnknown(data.m_strError))});
+        result.Add({0, ProblemSeverity::Error, std::wstring(MessageOrUnknown(data.m_strError))});
 
     std::vector<std::wstring> lines;
     std::vector<std::size_t> lineNumbers;
     std::wstring error;
     if (!ReadTextFileLinesNumbered(path, lines, lineNumbers, error)) {
-        result.problems.push_back({0, ProblemSeverity::Error, error});
+        result.Add({0, ProblemSeverity::Error, error});
         return;
     }
     TextCheck check;
@@ -74,7 +83,7 @@ void CheckText(const std::wstring& path, FileCheck& result)
     if (shortText.empty())
         return;
     if (!check.SaveFails()) {
-        result.problems.push_back({0, ProblemSeverity::Warning, shortText});
+        result.Add({0, ProblemSeverity::Warning, shortText});
         return;
     }
     const std::wstring saveMessage = check.SaveMessage();
@@ -87,16 +96,11 @@ void CheckText(const std::wstring& path, FileCheck& result)
 
 } // namespace
 
-bool FileCheck::HasErrors() const
+void FileCheck::Add(FileProblem problem)
 {
-    return std::any_of(problems.begin(), problems.end(),
-                       [](const FileProblem& p) { return p.severity == ProblemSeverity::Error; });
-}
-
-bool FileCheck::HasWarnings() const
-{
-    return std::any_of(problems.begin(), problems.end(),
-                       [](const FileProblem& p) { return p.severity == ProblemSeverity::Warning; });
+    (problem.severity == ProblemSeverity::Error ? errors : warnings) += 1;
+    if (problems.size() < kMaxListedProblems)
+        problems.push_back(std::move(problem));
 }
 
 FileCheck CheckTraceFile(const std::wstring& path)
@@ -110,7 +114,7 @@ FileCheck CheckTraceFile(const std::wstring& path)
         CheckText(path, result);
         break;
     case FileKind::Refused:
-        result.problems.push_back({0, ProblemSeverity::Error, std::wstring(kNoAppropriateFileType)});
+        result.Add({0, ProblemSeverity::Error, std::wstring(kNoAppropriateFileType)});
         break;
     }
     return result;
@@ -128,34 +132,31 @@ std::wstring FileCheckText(const FileCheck& check)
         line += L": " + problem.message;
         text += EscapeControlCharacters(line) + L"\n";
     }
+    if (const std::size_t unlisted = check.Unlisted(); unlisted > 0)
+        text += EscapeControlCharacters(check.path + L": note: " + FormatDecimal(static_cast<long long>(unlisted)) +
+                                        L" more problems not listed") +
+                L"\n";
     return text;
 }
 
-std::wstring FileCheckJson(const std::vector<FileCheck>& checks)
+std::wstring FileCheckJson(const FileCheck& check)
 {
-    if (checks.empty())
-        return L"[]\n";
-    std::wstring json = L"[\n";
-    for (std::size_t i = 0; i < checks.size(); ++i) {
-        const FileCheck& check = checks[i];
-        const auto errors = std::count_if(check.problems.begin(), check.problems.end(),
-                                          [](const FileProblem& p) { return p.severity == ProblemSeverity::Error; });
-        json += L"  {\n";
-        json += L"    \"path\": " + JsonString(check.path) + L",\n";
-        json += L"    \"errors\": " + FormatDecimal(errors) + L",\n";
-        json += L"    \"warnings\": " + FormatDecimal(static_cast<long long>(check.problems.size()) - errors) + L",\n";
-        json += L"    \"problems\": [";
-        for (std::size_t k = 0; k < check.problems.size(); ++k) {
-            const FileProblem& problem = check.problems[k];
-            json += k == 0 ? L"\n" : L",\n";
-            json += L"      {\"line\": " +
-                    (problem.line != 0 ? FormatDecimal(static_cast<long long>(problem.line)) : L"null") +
-                    L", \"severity\": \"" + SeverityName(problem.severity) + L"\", \"message\": " +
-                    JsonString(problem.message) + L"}";
-        }
-        json += check.problems.empty() ? L"]\n" : L"\n    ]\n";
-        json += i + 1 < checks.size() ? L"  },\n" : L"  }\n";
+    std::wstring json = L"  {\n";
+    json += L"    \"path\": " + JsonString(check.path) + L",\n";
+    json += L"    \"errors\": " + FormatDecimal(static_cast<long long>(check.errors)) + L",\n";
+    json += L"    \"warnings\": " + FormatDecimal(static_cast<long long>(check.warnings)) + L",\n";
+    json += L"    \"problems\": [";
+    for (std::size_t k = 0; k < check.problems.size(); ++k) {
+        const FileProblem& problem = check.problems[k];
+        json += k == 0 ? L"\n" : L",\n";
+        json += L"      {\"line\": " +
+                (problem.line != 0 ? FormatDecimal(static_cast<long long>(problem.line)) : L"null") +
+                L", \"severity\": \"" + SeverityName(problem.severity) + L"\", \"message\": " +
+                JsonString(problem.message) + L"}";
     }
-    json += L"]\n";
+    json += check.problems.empty() ? L"]" : L"\n    ]";
+    if (const std::size_t unlisted = check.Unlisted(); unlisted > 0)
+        json += L",\n    \"unlisted\": " + FormatDecimal(static_cast<long long>(unlisted));
+    json += L"\n  }";
     return json;
 }

@@ -13,13 +13,23 @@ struct FileProblem {
     std::wstring message;
 };
 
+/// At most this many problems of a file are listed; the rest are counted, as
+/// compilers stop listing, so that a text of any size keeps a report small.
+inline constexpr std::size_t kMaxListedProblems = 1000;
+
 /// What the check command found in one file.
 struct FileCheck {
     std::wstring path;  // as given on the command line
-    std::vector<FileProblem> problems;
+    std::vector<FileProblem> problems;  // the first kMaxListedProblems, in line order
+    std::size_t errors = 0;             // of all problems, listed or not
+    std::size_t warnings = 0;
 
-    bool HasErrors() const;
-    bool HasWarnings() const;
+    bool HasErrors() const { return errors > 0; }
+    bool HasWarnings() const { return warnings > 0; }
+    /// The problems counted but not listed.
+    std::size_t Unlisted() const { return errors + warnings - problems.size(); }
+    /// Adds a problem: listed while fewer than kMaxListedProblems are, counted always.
+    void Add(FileProblem problem);
 };
 
 /// Checks a file as a memory-trace Save would see it. A text file is read as
@@ -31,9 +41,12 @@ struct FileCheck {
 FileCheck CheckTraceFile(const std::wstring& path);
 
 /// "<path>:<line>: error: <message>" (or "warning"), one line per problem,
-/// "<path>: error: <message>" for the file as a whole; control characters escaped.
+/// "<path>: error: <message>" for the file as a whole; control characters
+/// escaped; then "<path>: note: N more problems not listed" when some were not.
 std::wstring FileCheckText(const FileCheck& check);
 
-/// A JSON array with an object per file: path, error and warning counts, and
-/// its problems (line null for the file as a whole); ends with a newline.
-std::wstring FileCheckJson(const std::vector<FileCheck>& checks);
+/// The JSON object of one file, as an element of the array that check --json
+/// prints: path, error and warning counts, its listed problems (line null for
+/// the file as a whole) and, when some were not listed, "unlisted" with their
+/// count. Indented for the array, without a line end.
+std::wstring FileCheckJson(const FileCheck& check);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <fcntl.h>
@@ -568,6 +570,28 @@ TEST_F(CheckTest, PrintsEachProblemAsCompilersDoAndExitsByErrors)
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, "");
     }
+}
+
+// A text full of problems lists the first thousand and counts the rest, as
+// compilers stop, so that a report stays small whatever the file.
+TEST_F(CheckTest, ListsAThousandProblemsAndCountsTheRest)
+{
+    std::string text = "# DataVersStimFactor = 1\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "1e9; 1.23456789; 0\n";  // a part a float does not keep, and no increase after the first
+    test::WriteFile(m_folder.File("many.txt"), text);
+    test::WriteFile(m_folder.File("many.mtrhdr"), test::HeaderBytes(907));
+
+    const Result listed = Run({"check", "many.txt"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 1001);
+    EXPECT_TRUE(listed.out.starts_with("many.txt:2: warning: realPart has more digits than a float keeps"));
+    EXPECT_TRUE(listed.out.ends_with("\nmany.txt: note: 5000 more problems not listed\n")) << listed.out.substr(0, 200);
+
+    const Result json = Run({"check", "--json", "many.txt", "three.mt1"});
+    EXPECT_NE(json.out.find("\"errors\": 0,\n    \"warnings\": 6000,\n"), std::string::npos);
+    EXPECT_NE(json.out.find("\n    ],\n    \"unlisted\": 5000\n  },\n  {\n    \"path\": \"three.mt1\""), std::string::npos);
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1 + 6 + 1000 + 2 + 6 + 1);
 }
 
 TEST_F(CheckTest, JsonHasAnObjectPerFile)
