@@ -59,6 +59,13 @@ std::wstring TextTooLargeMessage()
                               L" MiB");
 }
 
+std::wstring LinesTooLongMessage()
+{
+    return InvalidDataMessage(L"lines longer than " +
+                              FormatDecimal(static_cast<long long>(kMaxKeptTextCharacters >> 20)) +
+                              L" Mi characters in all");
+}
+
 /// ParseTextLines looks at no more than kMaxDataLines + 2 data lines (the
 /// first line missing a number is skipped, and the next one past the limit
 /// ends the parse), and a text holding that many always fails: reading stops
@@ -69,12 +76,18 @@ constexpr std::size_t kDecidingDataLines = kMaxDataLines + 2;
 /// each widened with CR LF, and, when lineNumbers is given, each one's 1-based
 /// line number in the file. Data lines begin at the first line without "#";
 /// reading stops after maxDataLines of them. False when the text needs more
-/// than kMaxTextFileBytes bytes of the file: every byte read counts, whatever
-/// size the file told at its opening (it may grow, or tell 0 like /proc).
+/// than kMaxTextFileBytes bytes of the file (every byte read counts, whatever
+/// size the file told at its opening: it may grow, or tell 0 like /proc) or
+/// its kept lines more than kMaxKeptTextCharacters, with the message in error.
 bool ReadKeptLines(qel::InputFile& file, std::size_t maxDataLines, std::vector<std::wstring>& lines,
-                   std::size_t& dataLines, std::vector<std::size_t>* lineNumbers = nullptr)
+                   std::size_t& dataLines, std::wstring& error, std::vector<std::size_t>* lineNumbers = nullptr)
 {
+    if (file.Length() > kMaxTextFileBytes) {
+        error = TextTooLargeMessage();
+        return false;
+    }
     std::size_t lineNumber = 0;
+    std::size_t kept = 0;
     qel::TextLineReader reader(file, kMaxTextFileBytes);
     std::string_view line;
     while (reader.NextLine(line)) {
@@ -89,13 +102,22 @@ bool ReadKeptLines(qel::InputFile& file, std::size_t maxDataLines, std::vector<s
             continue;
         if (dataLines != 0 || trimmed.find('#') == std::string_view::npos)
             ++dataLines;
+        kept += trimmed.size();
+        if (kept > kMaxKeptTextCharacters) {
+            error = LinesTooLongMessage();
+            return false;
+        }
         lines.push_back(WidenLine(trimmed));
         if (lineNumbers != nullptr)
             lineNumbers->push_back(lineNumber);
         if (dataLines == maxDataLines)
             break;
     }
-    return !reader.BudgetExceeded();
+    if (reader.BudgetExceeded()) {
+        error = TextTooLargeMessage();
+        return false;
+    }
+    return true;
 }
 
 /// The leading comment block of text lines: every line with a "#" up to the
@@ -375,10 +397,8 @@ bool CTextToMemTrace::ReadTextFile(const std::wstring& path, std::vector<std::ws
     // without being kept.
     std::vector<std::wstring> read;
     std::size_t dataLines = 0;
-    if (file.Length() > kMaxTextFileBytes || !ReadKeptLines(file, kDecidingDataLines, read, dataLines)) {
-        error = TextTooLargeMessage();
+    if (!ReadKeptLines(file, kDecidingDataLines, read, dataLines, error))
         return true;
-    }
     file.Close();
 
     if (dataLines > kMaxDataLines) {
@@ -406,10 +426,9 @@ bool ReadTextFileLinesNumbered(const std::wstring& path, std::vector<std::wstrin
         return false;
     }
     std::size_t dataLines = 0;
-    if (file.Length() > kMaxTextFileBytes || !ReadKeptLines(file, kDecidingDataLines, lines, dataLines, &lineNumbers)) {
+    if (!ReadKeptLines(file, kDecidingDataLines, lines, dataLines, error, &lineNumbers)) {
         lines.clear();
         lineNumbers.clear();
-        error = TextTooLargeMessage();
         return false;
     }
     return true;

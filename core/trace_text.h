@@ -29,6 +29,11 @@ inline constexpr std::size_t kMaxDataLines = 65535;
 /// 65535 data lines, is about 3.3 MB; a larger file is refused before it is
 /// read, so that no file can make the reader hold more than a bounded amount.
 inline constexpr std::uint64_t kMaxTextFileBytes = std::uint64_t{16} << 20;
+/// The most characters the kept lines of a text may hold in all: each is held
+/// wide (four bytes), and 8 Mi of them are more than twice the longest text
+/// the system writes, so that a file of long lines cannot make the reader
+/// hold four times its size.
+inline constexpr std::size_t kMaxKeptTextCharacters = std::size_t{8} << 20;
 
 /// A line of the leading comment block (the lines with a "#" before the first
 /// line without) that names the factor: it holds "DataVersStimFactor" and "=".
@@ -69,7 +74,8 @@ std::wstring ShortTextFileMessage(std::size_t keptLines);
 /// empty ones left out, each with CR LF, reading stopped where it stops), each
 /// with its 1-based line number in the file, for reports that name the file's
 /// lines. True when read; false, with ReadTextFile's message in error, when the
-/// file cannot be opened or is larger than kMaxTextFileBytes. Throws
+/// file cannot be opened, is larger than kMaxTextFileBytes or keeps more than
+/// kMaxKeptTextCharacters. Throws
 /// qel::FileError when a read fails.
 [[nodiscard]] bool ReadTextFileLinesNumbered(const std::wstring& path, std::vector<std::wstring>& lines,
                                              std::vector<std::size_t>& lineNumbers, std::wstring& error);

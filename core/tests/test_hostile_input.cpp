@@ -272,12 +272,27 @@ const std::string kFactor1Text = "# DataVersStimFactor = 1\r\n";
 
 /// A text of exactly `size` bytes: the factor line, a comment line padded to
 /// fill the file, one data line.
+/// A text of `size` bytes, most of them blanks after a comment (trimmed, so
+/// not kept).
 std::string TextOfSize(std::uint64_t size)
 {
     const std::string data = "1e9; 1; 2\r\n";
-    std::string text = kFactor1Text + "# ";
-    text.append(size - text.size() - 2 - data.size(), 'x');
+    std::string text = kFactor1Text + "# x";
+    text.append(size - text.size() - 2 - data.size(), ' ');
     return text + "\r\n" + data;
+}
+
+/// A text whose kept lines hold `characters` characters in all, in comment
+/// lines of 1000 before one data line.
+std::string TextKeeping(std::size_t characters)
+{
+    const std::string data = "1e9; 1; 2\r\n";
+    std::string text = kFactor1Text;
+    characters -= kFactor1Text.size() - 2 + data.size() - 2;
+    for (; characters > 1000; characters -= 1000)
+        text += "#" + std::string(999, 'x') + "\r\n";
+    text += "#" + std::string(characters - 1, 'x') + "\r\n";
+    return text + data;
 }
 
 struct SizeCase {
@@ -334,6 +349,10 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"AtTheSizeLimit", [] { return TextOfSize(kMaxTextFileBytes); }, nullptr, 3},
         SizeCase{"OneByteOverTheSizeLimit", [] { return TextOfSize(kMaxTextFileBytes + 1); },
                  L"Invalid data file larger than 16 MiB !", 0},
+        // Lines are held four bytes a character: their characters are bounded too.
+        SizeCase{"KeepingTheMostCharacters", [] { return TextKeeping(kMaxKeptTextCharacters); }, nullptr, 8391},
+        SizeCase{"KeepingOneCharacterTooMany", [] { return TextKeeping(kMaxKeptTextCharacters + 1); },
+                 L"Invalid data lines longer than 8 Mi characters in all !", 0},
         SizeCase{"ALineOf50Megabytes",
                  [] { return kFactor1Text + "1" + std::string(50'000'000, '0') + "; 0.5; -0.25\n"; },
                  L"Invalid data file larger than 16 MiB !", 0}),

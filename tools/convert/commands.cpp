@@ -275,15 +275,20 @@ int RunShow(CConsole& console, const std::wstring& file)
         FileKind kind;
         if (!OpenedForReading(console, path, data, kind))
             return FileOutcome::Failed;
+        // Written a few lines at a time: the text is never held a second time.
+        constexpr std::size_t kLinesAtATime = 1024;
         std::wstring text;
-        for (const std::wstring& line : data.m_astrLines) {
-            std::wstring_view content = line;
+        for (std::size_t i = 0; i < data.m_astrLines.size(); ++i) {
+            std::wstring_view content = data.m_astrLines[i];
             if (content.ends_with(L"\r\n"))
                 content.remove_suffix(2);
             text += content;
             text += L'\n';
+            if ((i + 1) % kLinesAtATime == 0 || i + 1 == data.m_astrLines.size()) {
+                console.Data(text);
+                text.clear();
+            }
         }
-        console.Data(text);
         return FileOutcome::Done;
     });
 }
