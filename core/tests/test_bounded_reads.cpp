@@ -143,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A /proc file tells a size of 0.
         EndlessCase{"OneLineWithoutEndInAFileOfSize0", "", "", "1", kTooLarge},
         EndlessCase{"OneLineWithoutEndInAGrowingFile", kFactorLine, kFactorLine + "1e9; 0.5", "0", kTooLarge},
-        EndlessCase{"EndlessCommentLines", "", kFactorLine, "# a comment\r\n", kTooLarge},
+        // Comment lines are kept, and reach the bound of kept characters first.
+        EndlessCase{"EndlessCommentLines", "", kFactorLine, "# a comment\r\n",
+                    L"Invalid data lines longer than 8 Mi characters in all !"},
         EndlessCase{"EndlessEmptyLines", kFactorLine, kFactorLine, "\r\n", kTooLarge},
         // Data lines end the reading at their own limit first.
         EndlessCase{"EndlessDataLines", "", kFactorLine, "1e9; 0.5; -0.25\r\n",
