@@ -137,6 +137,10 @@ for python in /usr/bin/python3 python3; do
   fi
 done
 
+echo "== Command line: peak memory on the largest hostile inputs"
+mkdir -p "$disk_dir/memory"
+"$build/bench/qelcorvane_bench_memory" "$disk_dir/memory" | tee "$results/memory.txt"
+
 echo "load_after=$(cut -d' ' -f1-3 /proc/loadavg)" >>"$results/env.txt"
 rm -rf "$disk_dir" "$tmpfs_dir"
 

@@ -447,6 +447,38 @@ def exchange_section(runs, script_lines, out):
     return goals
 
 
+MEMORY_MIB = 64
+
+
+def memory_section(lines, out):
+    """The peak resident set of each command on the largest hostile inputs."""
+    goals = []
+    runs = []
+    for line in lines:
+        command = line.split('"')[1]
+        values = dict(field.split("=", 1) for field in line.split('"')[2].split())
+        runs.append((command, int(values["status"]), int(values["peak_kib"])))
+    if not runs:
+        return goals
+    out.append("## Command line: memory on hostile inputs\n")
+    out.append("`bench/memory_bench.cpp` makes the largest inputs the readers take (16 MiB each): a CITIfile "
+               "whose one SEG line names 4.19 million points, Touchstone and CSV files of about two million "
+               "tiny records, a text of 65535 data lines that each warn three times, a text of the longest "
+               "lines a text keeps (8 Mi characters), and runs each command on them as a process of its own. "
+               "Peak resident set as the kernel reports it when the process ends (`ru_maxrss`); exit status 1 "
+               "is a refusal (more than 2001 points, for instance).\n")
+    out.append(f"| Command | Exit status | Peak resident set | Goal < {MEMORY_MIB} MiB |")
+    out.append("|---|---:|---:|---|")
+    worst = 0
+    for command, status, peak in runs:
+        worst = max(worst, peak)
+        out.append(f"| `{command}` | {status} | {peak / 1024:.1f} MiB | {verdict(peak < MEMORY_MIB * 1024)} |")
+    out.append("")
+    goals.append((f"Peak memory of every command on inputs of up to 16 MiB under {MEMORY_MIB} MiB",
+                  f"{worst / 1024:.1f} MiB at most", worst < MEMORY_MIB * 1024))
+    return goals
+
+
 def main():
     folder = Path(sys.argv[1])
     env = read_env(folder)
@@ -471,6 +503,8 @@ def main():
     goals += cli_section(cli, body)
     script = (folder / "exchange-skrf.txt").read_text().splitlines() if (folder / "exchange-skrf.txt").exists() else []
     goals += exchange_section(read_benchmarks(folder / "exchange.json"), script, body)
+    memory = (folder / "memory.txt").read_text().splitlines() if (folder / "memory.txt").exists() else []
+    goals += memory_section(memory, body)
 
     out.append("## Goals\n")
     out.append("| Goal | Measured | |")
