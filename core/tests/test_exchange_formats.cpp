@@ -5,8 +5,10 @@
 #include "core/exchange_writer.h"
 
 #include "core/file_kind.h"
+#include "core/trace_reader.h"
 #include "core/trace_text.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/mem_trace_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -510,6 +512,35 @@ TEST(ExchangeReader, ResampledReadHoldsOnlyTheNeighboursOfTheGrid)
         const ImportResult held = ReadTouchstone(text, L"a.s1p", 1, ImportOptions{}, neighbours);
         EXPECT_LE(held.trace.frequencies.size(), 2 * points + 2);
     }
+}
+
+// Every file the program reads, as one trace.
+TEST(ReadTrace, ReadsEveryKindAndNamesTheFileInItsErrors)
+{
+    test::TempDir folder;
+    test::WriteFile(folder.File("pair.mt2"),
+                    test::MemTraceFile::Consistent({1e9, 2e9}, {{1, 0}, {0, 1}, {0.5f, 0}, {0, -0.5f}}).Serialize());
+    test::WriteFile(folder.File("t.txt"), "# DataVersStimFactor = 1\r\n1e9; 0.25; 0\r\n2e9; 0; 0.25\r\n");
+    test::WriteFile(folder.File("t.mtrhdr"), test::HeaderBytes(907));
+    test::WriteFile(folder.File("sim.s1p"), "# GHz S RI R 50\n1 0.5 0\n");
+    test::WriteFile(folder.File("lonely.txt"), "# DataVersStimFactor = 1\r\n1e9; 0.25; 0\r\n2e9; 0; 0.25\r\n");
+
+    const ImportResult pair = ReadTrace(folder.WFile("pair.mt2"), ImportOptions{});
+    ASSERT_EQ(pair.error, L"");
+    EXPECT_EQ(pair.trace.valuesPerFrequency, 2);
+    EXPECT_EQ(pair.trace.frequencies, (std::vector<double>{1e9, 2e9}));
+    EXPECT_EQ(pair.trace.values[1], (std::vector<Complex>{Complex(0, 1), Complex(0, -0.5)}));
+
+    const ImportResult text = ReadTrace(folder.WFile("t.txt"), ImportOptions{});
+    ASSERT_EQ(text.error, L"");
+    EXPECT_EQ(text.trace.values[0], (std::vector<Complex>{Complex(0.25, 0), Complex(0, 0.25)}));
+
+    const ImportResult touchstone = ReadTrace(folder.WFile("sim.s1p"), ImportOptions{});
+    ASSERT_EQ(touchstone.error, L"");
+    EXPECT_EQ(touchstone.trace.frequencies, std::vector<double>{1e9});
+
+    EXPECT_EQ(ReadTrace(folder.WFile("lonely.txt"), ImportOptions{}).error,
+              L"lonely.txt: File open failed: " + folder.WFile("lonely.mtrhdr") + L" !");
 }
 
 TEST(ExchangeFormatNames, TwoPortNoiseDataStillEndsTheNetworkData)
