@@ -77,6 +77,9 @@ CTraceView::CTraceView(CPrompts& prompts, QWidget* parent)
     connect(&m_fileWatcher, &CFileChangeWatcher::FilesChanged, this, [this](bool missing) {
         RunGuarded([this, missing] { OnSourceFilesChanged(missing); });
     });
+    // Before any file is opened the dialogs start where the newest recent file is.
+    if (const QStringList recent = CRecentFileList::Files(); !recent.isEmpty())
+        m_dialogFolder = QFileInfo(recent.front()).absolutePath();
 }
 
 CTraceView::~CTraceView() = default;
@@ -254,21 +257,29 @@ int CTraceView::QuerySaveChanges()
 {
     if (!m_bModified)
         return 1;
-    switch (m_prompts.AskSaveChanges(this)) {
-    case CPrompts::SaveChangesAnswer::Yes:
-        OnFileSaveAs();
-        return m_bSaveOk ? 1 : 0;
-    case CPrompts::SaveChangesAnswer::No:
-        return 1;
-    case CPrompts::SaveChangesAnswer::Cancel:
-        break;
-    }
-    return 0;
+    // Its own command boundary, so that every caller, inside a command or
+    // not (the frame's close, the session's end), stops alike when the save
+    // fails on the way.
+    bool goOn = false;
+    RunGuarded([this, &goOn] {
+        switch (m_prompts.AskSaveChanges(this)) {
+        case CPrompts::SaveChangesAnswer::Yes:
+            OnFileSaveAs();
+            goOn = m_bSaveOk;
+            break;
+        case CPrompts::SaveChangesAnswer::No:
+            goOn = true;
+            break;
+        case CPrompts::SaveChangesAnswer::Cancel:
+            break;
+        }
+    });
+    return goOn ? 1 : 0;
 }
 
 void CTraceView::OnFileOpen()
 {
-    if (m_bLoaded && !QuerySaveChanges())
+    if (!QuerySaveChanges())
         return;
     FileDialogRequest request = OpenDialogRequest();
     request.directory = m_dialogFolder;
@@ -278,11 +289,12 @@ void CTraceView::OnFileOpen()
     OpenFile(chosen);
 }
 
-void CTraceView::OpenFileAfterQuery(const QString& path)
+bool CTraceView::OpenFileAfterQuery(const QString& path)
 {
-    if (m_bLoaded && !QuerySaveChanges())
-        return;
-    OpenFile(path);
+    if (!QuerySaveChanges())
+        return false;
+    RunGuarded([this, &path] { OpenFile(path); });
+    return true;
 }
 
 void CTraceView::OpenFile(const QString& path)
@@ -505,7 +517,7 @@ FileDialogRequest CTraceView::ExportDialogRequest()
 
 void CTraceView::OnFileImport()
 {
-    if (m_bLoaded && !QuerySaveChanges())
+    if (!QuerySaveChanges())
         return;
     FileDialogRequest request = ImportDialogRequest();
     request.directory = m_dialogFolder;

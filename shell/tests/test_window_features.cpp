@@ -353,7 +353,11 @@ void TestWindowFeatures::dropOpensTheFile()
         return onText ? shell.edit().viewport() : static_cast<QWidget*>(&shell.frame());
     };
 
+    // The frame tells of the files; the application opens them.
+    QSignalSpy dropped(&shell.frame(), &CMainFrame::FilesDropped);
     DropFiles(target(), {QUrl::fromLocalFile(File("a.mt1"))});
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped.front().front().toStringList(), QStringList(File("a.mt1")));
     QCOMPARE(shell.frame().windowTitle(), QStringLiteral("QelCorvane -- a.mt1"));
     QCOMPARE(shell.edit().Lines(), ShownLines(test::TraceLines(m_stimulusA)));
 
