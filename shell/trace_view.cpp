@@ -1,7 +1,7 @@
 #include "shell/trace_view.h"
 
-#include "core/data_set_keeper.h"
 #include "core/atomic_file_writer.h"
+#include "core/data_set_keeper.h"
 #include "core/derived_names.h"
 #include "core/exchange_format.h"
 #include "core/exchange_reader.h"
@@ -592,13 +592,10 @@ void CTraceView::OnFileExport()
         return;
     }
     // Written beside the target and renamed over it: a failure leaves the old file.
-    qel::AtomicFileWriter writer;
-    if (!writer.Create(path)) {
+    if (!qel::WriteWholeFile(path, exported.text.data(), exported.text.size())) {
         ShowErrorBox(FileOpenFailedMessage(path));
         return;
     }
-    writer.Write(exported.text.data(), exported.text.size());
-    writer.Commit();
     m_dialogFolder = QFileInfo(chosen).absolutePath();
 }
 
