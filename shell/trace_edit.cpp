@@ -1,5 +1,7 @@
 #include "shell/trace_edit.h"
 
+#include "core/line_trim.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -136,6 +138,13 @@ void CTraceEdit::SetText(const QString& text)
     setPlainText(text);
     m_bSettingText = false;
     RecheckAllLines();
+}
+
+QStringView CTraceEdit::TrimmedLine(QStringView line)
+{
+    const std::u16string_view units(line.utf16(), static_cast<std::size_t>(line.size()));
+    const std::u16string_view trimmed = TrimEditLine(units);
+    return line.sliced(trimmed.data() - units.data(), static_cast<qsizetype>(trimmed.size()));
 }
 
 QStringList CTraceEdit::Lines() const
@@ -385,15 +394,10 @@ void CTraceEdit::UpdateProblemUnderlines()
             // The text of the line without the white space a Save trims.
             const QTextBlock block = doc->findBlockByNumber(shown.line);
             const QString text = block.text();
-            qsizetype end = text.size();
-            while (end > 0 && text.at(end - 1).isSpace())
-                --end;
-            qsizetype start = 0;
-            while (start < end && text.at(start).isSpace())
-                ++start;
-            if (start < end)
-                wanted.push_back({shown.line, mark, block.position() + static_cast<int>(start),
-                                  static_cast<int>(end - start)});
+            const QStringView trimmed = TrimmedLine(text);
+            if (!trimmed.isEmpty())
+                wanted.push_back({shown.line, mark, block.position() + static_cast<int>(trimmed.data() - text.data()),
+                                  static_cast<int>(trimmed.size())});
         }
     }
     if (wanted == m_underlines)

@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstddef>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     void SetText(const QString& text);
     /// The text as lines, whatever the wrapping on screen.
     QStringList Lines() const;
+    /// A line without the white space a Save trims from it (core/line_trim.h).
+    static QStringView TrimmedLine(QStringView line);
 
     void SetReadOnly(bool readOnly);
     bool IsReadOnly() const { return isReadOnly(); }

@@ -9,6 +9,7 @@
 #include "core/exchange_writer.h"
 #include "core/failure_text.h"
 #include "core/file_kind.h"
+#include "core/line_trim.h"
 #include "core/messages.h"
 #include "core/same_file.h"
 #include "core/text_encoding.h"
@@ -30,8 +31,6 @@
 #include <utility>
 
 namespace {
-
-constexpr std::wstring_view kCrLf = L"\r\n";
 
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 
@@ -197,20 +196,13 @@ void CTraceView::CollectEditLines(std::vector<std::wstring>& lines) const
 {
     lines.clear();
     // Lines are the document's blocks, however the control wraps them on
-    // screen. White space is what QChar::isSpace calls space: the C0 spaces
-    // tab to carriage return, blank, U+0085, no-break space and the Unicode
-    // space and separator characters.
+    // screen; each is trimmed of the edit white space (core/line_trim.h).
     for (const QString& line : m_edit.Lines()) {
-        qsizetype end = line.size();
-        while (end > 0 && line.at(end - 1).isSpace())
-            --end;
-        qsizetype start = 0;
-        while (start < end && line.at(start).isSpace())
-            ++start;
-        if (start == end)
+        const QStringView trimmed = CTraceEdit::TrimmedLine(line);
+        if (trimmed.isEmpty())
             continue;
-        std::wstring collected = line.sliced(start, end - start).toStdWString();
-        collected += kCrLf;
+        std::wstring collected = trimmed.toString().toStdWString();
+        collected += kLineEnd;
         lines.push_back(std::move(collected));
     }
 }

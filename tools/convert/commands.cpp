@@ -9,6 +9,7 @@
 #include "core/file_error.h"
 #include "core/file_kind.h"
 #include "core/input_file.h"
+#include "core/line_trim.h"
 #include "core/mem_trace_limits.h"
 #include "core/mem_trace_to_text.h"
 #include "core/messages.h"
@@ -318,10 +319,7 @@ int RunShow(CConsole& console, const std::wstring& file)
             return FileOutcome::Failed;
         std::wstring text;
         for (const std::wstring& line : data.m_astrLines) {
-            std::wstring_view content = line;
-            if (content.ends_with(L"\r\n"))
-                content.remove_suffix(2);
-            text += content;
+            text += WithoutLineEnd(line);
             text += L'\n';
         }
         console.Data(text);
