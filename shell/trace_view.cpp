@@ -332,7 +332,7 @@ void CTraceView::ShowTraceData()
     m_edit.SetLimitText(kTraceTextLimit);
     // The check warns of what the file that Save writes cannot hold.
     m_edit.SetSavedAsMemTrace(!m_bSourceIsText);
-    m_edit.SetProblemsShown(true);
+    m_edit.ProblemMargin().SetProblemsShown(true);
     m_edit.SetText(text);
     UpdateCheckStatus();
     emit TraceReplaced();
@@ -616,7 +616,7 @@ void CTraceView::OnFileClose()
 void CTraceView::CloseTrace()
 {
     m_edit.SetText(QString());
-    m_edit.SetProblemsShown(false);
+    m_edit.ProblemMargin().SetProblemsShown(false);
     m_edit.SetReadOnly(true);
     m_bModified = false;
     m_bLoaded = false;
