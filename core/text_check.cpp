@@ -1,7 +1,7 @@
 #include "core/text_check.h"
 
 #include "core/text_check_line.h"
-#include "core/edit_white_space.h"
+#include "core/line_trim.h"
 #include "core/mem_trace_limits.h"
 #include "core/number_format.h"
 #include "core/trace_text.h"

@@ -10,7 +10,7 @@
 // A line model of the text in the edit control that checks every line as the
 // text is edited. Its lines are the control's own lines, blank ones included
 // and without line ends; a Save drops the blank ones, trims the others (see
-// core/edit_white_space.h) and parses what is left with
+// core/line_trim.h) and parses what is left with
 // CTextToMemTrace::ParseTextLines. The model agrees with that parse exactly:
 // SaveFails() is its result and SaveMessage() the message it leaves, and the
 // first error in line order carries that message.

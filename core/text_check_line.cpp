@@ -1,6 +1,6 @@
 #include "core/text_check_line.h"
 
-#include "core/edit_white_space.h"
+#include "core/line_trim.h"
 #include "core/number_format.h"
 #include "core/trace_text.h"
 
@@ -35,8 +35,7 @@ std::wstring NoteMessage(std::wstring_view name, Note note, std::wstring_view st
 
 Note NoteOfToken(int token, std::string_view text, double value)
 {
-    if (text.ends_with("\r\n"))
-        text.remove_suffix(2);
+    text = WithoutLineEnd(text);
     const NumberExtent extent = MeasureFloatingPoint(text);
     if (extent.length != text.size())
         return Note::NotANumber;

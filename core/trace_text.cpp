@@ -1,6 +1,7 @@
 #include "core/trace_text.h"
 
 #include "core/input_file.h"
+#include "core/line_trim.h"
 #include "core/mem_trace_limits.h"
 #include "core/mem_trace_to_text.h"
 #include "core/messages.h"
@@ -17,29 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::wstring_view kLineEnd = L"\r\n";
-
-/// White space trimmed from both ends of a line read from a file; 0xA0 is the
-/// no-break space of ISO 8859-1.
-bool IsLineWhiteSpace(char c)
-{
-    switch (static_cast<unsigned char>(c)) {
-    case ' ': case '\t': case '\r': case '\n': case '\v': case '\f': case 0xA0:
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::string_view TrimLine(std::string_view line)
-{
-    while (!line.empty() && IsLineWhiteSpace(line.back()))
-        line.remove_suffix(1);
-    while (!line.empty() && IsLineWhiteSpace(line.front()))
-        line.remove_prefix(1);
-    return line;
-}
 
 /// An ISO 8859-1 line as a wide line with CR LF: each byte one character.
 std::wstring WidenLine(std::string_view line)
@@ -97,7 +75,7 @@ bool ReadKeptLines(qel::InputFile& file, std::size_t maxDataLines, std::vector<s
         // stops at it like at any other character that is not part of a number.
         if (!line.empty() && line.front() == '\0')
             break;
-        const std::string_view trimmed = TrimLine(line);
+        const std::string_view trimmed = TrimFileLine(line);
         if (trimmed.empty())
             continue;
         if (dataLines != 0 || trimmed.find('#') == std::string_view::npos)

@@ -1,6 +1,22 @@
 #include "shell/file_change_watcher.h"
 
+#include "core/trace_text.h"
+
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+/// Equal digests of known bytes: an unknown digest is never the same as another.
+bool SameBytes(const QByteArray& digest, const QByteArray& other)
+{
+    return !digest.isEmpty() && digest == other;
+}
+
+} // namespace
 
 CFileChangeWatcher::CFileChangeWatcher(QObject* parent) : QObject(parent)
 {
@@ -21,11 +37,31 @@ CFileChangeWatcher::FileState CFileChangeWatcher::StateOf(const QString& path)
     return {true, info.size(), info.lastModified(), info.birthTime()};
 }
 
+QByteArray CFileChangeWatcher::DigestOf(const QString& path)
+{
+    // A digest rather than the bytes themselves: the same single read of the
+    // file when it changes, and 32 bytes kept instead of up to the 16 MiB a
+    // text file may hold. No file larger than that was read as a trace.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || static_cast<quint64>(file.size()) > kMaxTextFileBytes)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
+CFileChangeWatcher::WatchedFile CFileChangeWatcher::TakenAsShown(const QString& path)
+{
+    QByteArray digest = DigestOf(path);
+    return {path, StateOf(path), digest, digest};
+}
+
 void CFileChangeWatcher::Watch(const QStringList& files)
 {
     Clear();
     for (const QString& path : files)
-        m_files.push_back({QFileInfo(path).absoluteFilePath(), StateOf(path)});
+        m_files.push_back(TakenAsShown(QFileInfo(path).absoluteFilePath()));
     RenewWatches();
 }
 
@@ -44,7 +80,7 @@ void CFileChangeWatcher::NoteOwnWrite(const QString& path)
     const QFileInfo written(path);
     for (WatchedFile& file : m_files) {
         if (QFileInfo(file.path) == written)
-            file.seen = StateOf(file.path);
+            file = TakenAsShown(file.path);
     }
     RenewWatches();
 }
@@ -80,9 +116,18 @@ void CFileChangeWatcher::CheckFiles()
         FileState now = StateOf(file.path);
         if (now == file.seen)
             continue;
-        changed = true;
-        missing = missing || !now.exists;
         file.seen = std::move(now);
+        if (!file.seen.exists) {
+            file.seenDigest.clear();
+            changed = true;
+            missing = true;
+            continue;
+        }
+        // Only the bytes count: the same as last looked at was news then or
+        // none; the same as the window holds is nothing to reload.
+        QByteArray digest = DigestOf(file.path);
+        changed = changed || (!SameBytes(digest, file.seenDigest) && !SameBytes(digest, file.shownDigest));
+        file.seenDigest = std::move(digest);
     }
     if (changed)
         emit FilesChanged(missing);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -9,10 +10,11 @@
 
 #include <vector>
 
-/// Watches the files a trace came from and reports when one of them changed
-/// on disk or went away. It remembers how each file looked when last seen and
-/// reports a difference from that once, so the program's own saves (noted
-/// with NoteOwnWrite) and changes already reported are no news.
+/// Watches the files a trace came from and reports when the bytes of one of
+/// them changed on disk, or when one went away. New time stamps alone (a
+/// touch, a backup or sync tool, a copy of the same bytes) are no news, nor
+/// are the bytes the window last read or wrote (noted with NoteOwnWrite), nor
+/// a change already reported.
 class CFileChangeWatcher : public QObject {
     Q_OBJECT
 
@@ -23,19 +25,27 @@ public:
 
     explicit CFileChangeWatcher(QObject* parent = nullptr);
 
-    /// Watches these files from now on, as they are now, instead of the others.
+    /// Watches these files from now on, as they are now (just read by the
+    /// window), instead of the others.
     void Watch(const QStringList& files);
     void Clear();
-    /// The program wrote path itself: how it looks now is not a change.
+    /// The program wrote path itself: its bytes now are what the window holds.
     void NoteOwnWrite(const QString& path);
     QStringList Files() const;
 
+    /// The digest the bytes of the file at path are compared by; empty when
+    /// the file cannot be read or is larger than any file a trace is read from.
+    static QByteArray DigestOf(const QString& path);
+
 signals:
-    /// A watched file differs from how it was last seen; missing when one of
-    /// the watched files is gone.
+    /// The bytes of a watched file differ from what the window last read or
+    /// wrote and from what was last reported; missing when one of the watched
+    /// files is gone.
     void FilesChanged(bool missing);
 
 private:
+    /// How a file looks from outside: looked at first, so that its bytes are
+    /// read only after one of these changed.
     struct FileState {
         bool exists = false;
         qint64 size = 0;
@@ -47,9 +57,13 @@ private:
     struct WatchedFile {
         QString path;
         FileState seen;
+        QByteArray seenDigest;   // of the bytes last looked at; empty: gone or unknown
+        QByteArray shownDigest;  // of the bytes the window last read or wrote
     };
 
     static FileState StateOf(const QString& path);
+    /// A watched file as it is now, taken as what the window holds.
+    static WatchedFile TakenAsShown(const QString& path);
     /// Adds the watches a replaced or re-created file lost.
     void RenewWatches();
     void CheckFiles();

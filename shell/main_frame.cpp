@@ -5,7 +5,6 @@
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "shell/recent_file_list.h"
-#include "shell/trace_app.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -46,8 +45,8 @@ const QString kSplitterKey = QStringLiteral("MainWindow/splitter");
 
 } // namespace
 
-CMainFrame::CMainFrame(CTraceApp& app, CPrompts& prompts)
-    : m_app(app), m_traceView(prompts), m_plotPane(m_traceView, prompts)
+CMainFrame::CMainFrame(CCommandTarget& application, CPrompts& prompts)
+    : m_application(application), m_traceView(prompts), m_plotPane(m_traceView, prompts)
 {
     setWindowTitle(LoadResourceString(IDR_MAINFRAME));
     // The text at the left, the plot at the right; the plot may be hidden.
@@ -164,7 +163,7 @@ CommandState CMainFrame::CommandEnabled(int id) const
     if (const CommandState state = m_plotPane.CommandEnabled(id); state != CommandState::NotMine)
         return state;
     // The frame has no commands of its own.
-    return m_app.CommandEnabled(id);
+    return m_application.CommandEnabled(id);
 }
 
 bool CMainFrame::IsCommandEnabled(int id) const
@@ -180,7 +179,7 @@ void CMainFrame::OnCommand(int id)
         return;
     if (m_plotPane.RouteCommand(id))
         return;
-    m_app.RouteCommand(id);
+    m_application.RouteCommand(id);
 }
 
 int CMainFrame::AcceleratorCommand(QKeyCombination keys)
@@ -239,7 +238,7 @@ bool CMainFrame::HandleFileDrag(QEvent* event)
         drop->acceptProposedAction();
         // The questions wait until the drag has ended: the program it came
         // from may wait for the drop to finish.
-        QTimer::singleShot(0, this, [this, files] { m_app.OpenFiles(files); });
+        QTimer::singleShot(0, this, [this, files] { emit FilesDropped(files); });
         return true;
     }
     default:
@@ -307,11 +306,19 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool CMainFrame::QuerySaveChanges()
+{
+    return m_traceView.QuerySaveChanges() != 0;
+}
+
+bool CMainFrame::OpenFileAfterQuery(const QString& path)
+{
+    return m_traceView.OpenFileAfterQuery(path);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    bool goOn = false;
-    m_traceView.RunGuarded([this, &goOn] { goOn = m_traceView.QuerySaveChanges() != 0; });
-    if (goOn) {
+    if (QuerySaveChanges()) {
         SaveWindowGeometry();
         event->accept();
     } else

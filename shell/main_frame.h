@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/command_target.h"
 #include "shell/plot_pane.h"
 #include "shell/trace_view.h"
 
@@ -7,7 +8,6 @@
 #include <QSplitter>
 
 class CPrompts;
-class CTraceApp;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
@@ -18,13 +18,14 @@ class QMimeData;
 /// and the plot beside it (a splitter between them), and a status bar with
 /// the live check's summary while a trace is loaded. It offers every command
 /// to the view first, then to the plot, then to the application, and asks the
-/// view before it closes. Files dropped on it open as Open opens them; its
-/// size and position are kept across runs.
+/// view's save-changes gate before it closes. It tells of files dropped on it
+/// (FilesDropped); its size and position are kept across runs.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
 public:
-    CMainFrame(CTraceApp& app, CPrompts& prompts);
+    /// application: the last step of command routing.
+    CMainFrame(CCommandTarget& application, CPrompts& prompts);
     ~CMainFrame() override;
 
     CTraceView& TraceView() { return m_traceView; }
@@ -46,11 +47,24 @@ public:
     /// Shows the check's summary in the status bar; an empty one hides the bar.
     void OnCheckStatus(const QString& status);
 
+    /// The view's save-changes gate: true when the shown trace may go (the
+    /// program end, another trace); asks only when the text was changed.
+    bool QuerySaveChanges();
+    /// Opens the file at path as Open does with a path chosen elsewhere (a
+    /// recent file, a dropped file, the command line): after the gate; false
+    /// when the gate stopped it.
+    bool OpenFileAfterQuery(const QString& path);
+
     /// Fills File > Open Recent with the recent files as the settings hold them now.
     void UpdateRecentFilesMenu();
     QMenu* RecentFilesMenu() const { return m_recentFilesMenu; }
     /// The local files a drag carries, in order; empty when it carries none.
     static QStringList DroppedFiles(const QMimeData* data);
+
+signals:
+    /// Local files were dropped on the window (on the text too), in order;
+    /// sent once the drag has ended.
+    void FilesDropped(const QStringList& files);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,7 +80,7 @@ private:
     void RestoreWindowGeometry();
     void SaveWindowGeometry() const;
 
-    CTraceApp& m_app;
+    CCommandTarget& m_application;
     QSplitter m_splitter;  // before the two it holds: it goes after them
     CTraceView m_traceView;
     CPlotPane m_plotPane;

@@ -53,28 +53,20 @@ bool CTraceApp::InitInstance(const QStringList& startFiles)
         return false;
     }
     m_pMainFrame->setWindowIcon(QGuiApplication::windowIcon());
+    connect(m_pMainFrame.get(), &CMainFrame::FilesDropped, this, &CTraceApp::OpenFiles);
 #if QT_CONFIG(sessionmanager)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CTraceApp::OnCommitDataRequest,
             Qt::DirectConnection);
 #endif
     m_pMainFrame->show();
-    // Without a file the dialogs start where the newest recent file is.
-    if (const QStringList recent = CRecentFileList::Files(); !recent.isEmpty())
-        m_pMainFrame->TraceView().SetDialogFolder(QFileInfo(recent.front()).absolutePath());
     OpenFiles(startFiles);
     return true;
 }
 
 void CTraceApp::OpenFiles(const QStringList& files)
 {
-    if (files.isEmpty() || !m_pMainFrame)
+    if (files.isEmpty() || !m_pMainFrame || !m_pMainFrame->OpenFileAfterQuery(files.front()))
         return;
-    CTraceView& view = m_pMainFrame->TraceView();
-    bool goOn = false;
-    view.RunGuarded([&view, &goOn] { goOn = !view.IsLoaded() || view.QuerySaveChanges() != 0; });
-    if (!goOn)
-        return;
-    view.RunGuarded([&view, &files] { view.OpenFile(files.front()); });
     for (const QString& file : files.sliced(1)) {
         if (!m_startWindow(file))
             m_prompts.ShowError(m_pMainFrame.get(),
@@ -127,8 +119,7 @@ void CTraceApp::OnOpenRecentFile(int index)
                                 .arg(QDir::toNativeSeparators(path)));
         return;
     }
-    CTraceView& view = m_pMainFrame->TraceView();
-    view.RunGuarded([&view, &path] { view.OpenFileAfterQuery(path); });
+    m_pMainFrame->OpenFileAfterQuery(path);
 }
 
 void CTraceApp::OnClearRecentFiles()
@@ -154,10 +145,7 @@ bool CTraceApp::OnQueryEndSession(bool allowsInteraction)
     // Without interaction nothing can be asked; the session ends as it must.
     if (!allowsInteraction || !m_pMainFrame)
         return true;
-    CTraceView& view = m_pMainFrame->TraceView();
-    bool goOn = false;
-    view.RunGuarded([&view, &goOn] { goOn = view.QuerySaveChanges() != 0; });
-    return goOn;
+    return m_pMainFrame->QuerySaveChanges();
 }
 
 void CTraceApp::OnCommitDataRequest(QSessionManager& manager)

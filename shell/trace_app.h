@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/command_state.h"
+#include "shell/command_target.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +15,7 @@ class QSessionManager;
 /// The application: starts the program, owns its one main frame and handles
 /// the commands that reach the end of the route (About, Exit and the recent
 /// files).
-class CTraceApp : public QObject {
+class CTraceApp : public QObject, public CCommandTarget {
     Q_OBJECT
 
 public:
@@ -36,13 +36,14 @@ public:
     bool InitInstance(const QStringList& startFiles);
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
 
-    /// Opens files as the command line does, once the save-changes question
-    /// let the first one replace the shown trace.
+    /// Opens files as the command line does (and as a drop does): the first
+    /// here, once the save-changes question let it replace the shown trace,
+    /// each further one in a window of its own.
     void OpenFiles(const QStringList& files);
 
     // The last step of command routing.
-    CommandState CommandEnabled(int id) const;
-    bool RouteCommand(int id);
+    CommandState CommandEnabled(int id) const override;
+    bool RouteCommand(int id) override;
 
     void OnAppAbout();
     void OnAppExit();

@@ -1,20 +1,20 @@
 #include "shell/trace_edit.h"
 
+#include "core/line_trim.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
-#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPalette>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QToolTip>
 
-#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -111,14 +111,12 @@ CTraceEdit::CTraceEdit(QWidget* parent) : QPlainTextEdit(parent), m_margin(*this
     connect(document(), &QTextDocument::contentsChange, this, &CTraceEdit::OnContentsChange);
 
     setViewportMargins(ProblemMarginWidth(), 0, 0, 0);
-    connect(this, &QPlainTextEdit::updateRequest, this, &CTraceEdit::OnUpdateRequest);
 }
 
 CTraceEdit::~CTraceEdit()
 {
     // The base class outlives the members that the handlers of its signals use.
     disconnect(document(), nullptr, this, nullptr);
-    disconnect(this, &QPlainTextEdit::updateRequest, this, &CTraceEdit::OnUpdateRequest);
 }
 
 void CTraceEdit::SetText(const QString& text)
@@ -128,14 +126,18 @@ void CTraceEdit::SetText(const QString& text)
     // keeps the document's cursors aside and puts them back afterwards, so
     // one freed in between (by new underlines, set while the text is laid
     // out) would stay registered and be written to when the document goes.
-    if (!m_underlines.empty()) {
-        m_underlines.clear();
-        setExtraSelections({});
-    }
+    m_margin.ForgetUnderlines();
     // setPlainText turns CR LF, LF and CR into block breaks and clears the undo history.
     setPlainText(text);
     m_bSettingText = false;
     RecheckAllLines();
+}
+
+QStringView CTraceEdit::TrimmedLine(QStringView line)
+{
+    const std::u16string_view units(line.utf16(), static_cast<std::size_t>(line.size()));
+    const std::u16string_view trimmed = TrimEditLine(units);
+    return line.sliced(trimmed.data() - units.data(), static_cast<qsizetype>(trimmed.size()));
 }
 
 QStringList CTraceEdit::Lines() const
@@ -294,16 +296,8 @@ void CTraceEdit::SetSavedAsMemTrace(bool savedAsMemTrace)
     if (m_check.SavedAsMemTrace() == savedAsMemTrace)
         return;
     m_check.SetSavedAsMemTrace(savedAsMemTrace);
-    ShowProblemMarks({0, m_check.LineCount()});
+    m_margin.ShowMarks({0, m_check.LineCount()});
     emit ProblemsChanged();
-}
-
-void CTraceEdit::SetProblemsShown(bool shown)
-{
-    if (m_bProblemsShown == shown)
-        return;
-    m_bProblemsShown = shown;
-    ShowProblemMarks({0, m_check.LineCount()});
 }
 
 void CTraceEdit::RecheckAllLines()
@@ -313,7 +307,7 @@ void CTraceEdit::RecheckAllLines()
     m_check.SetText(texts);
     m_linesChecked += texts.size();
     m_previousBlockCount = doc->blockCount();
-    ShowProblemMarks({0, m_check.LineCount()});
+    m_margin.ShowMarks({0, m_check.LineCount()});
     emit ProblemsChanged();
 }
 
@@ -348,82 +342,8 @@ void CTraceEdit::RecheckEditedLines(int position, int charsAdded)
         RecheckAllLines();
         return;
     }
-    ShowProblemMarks(changed);
+    m_margin.ShowMarks(changed);
     emit ProblemsChanged();
-}
-
-void CTraceEdit::ShowProblemMarks(LineRange changed)
-{
-    // Only the band of the margin beside the changed lines in view is painted again.
-    int top = -1;
-    int bottom = -1;
-    for (const VisibleLine& shown : VisibleLines()) {
-        const auto line = static_cast<std::size_t>(shown.line);
-        if (line < changed.first || line >= changed.end)
-            continue;
-        if (top < 0)
-            top = shown.top;
-        bottom = shown.top + shown.height;
-    }
-    if (top >= 0)
-        m_margin.update(0, top, m_margin.width(), bottom - top);
-    UpdateProblemUnderlines();
-}
-
-void CTraceEdit::UpdateProblemUnderlines()
-{
-    // Set again once the new text is in (see SetText).
-    if (m_bSettingText)
-        return;
-    std::vector<Underline> wanted;
-    if (m_bProblemsShown) {
-        const QTextDocument* doc = document();
-        for (const VisibleLine& shown : VisibleLines()) {
-            const LineMark mark = m_check.MarkOfLine(static_cast<std::size_t>(shown.line));
-            if (mark == LineMark::None)
-                continue;
-            // The text of the line without the white space a Save trims.
-            const QTextBlock block = doc->findBlockByNumber(shown.line);
-            const QString text = block.text();
-            qsizetype end = text.size();
-            while (end > 0 && text.at(end - 1).isSpace())
-                --end;
-            qsizetype start = 0;
-            while (start < end && text.at(start).isSpace())
-                ++start;
-            if (start < end)
-                wanted.push_back({shown.line, mark, block.position() + static_cast<int>(start),
-                                  static_cast<int>(end - start)});
-        }
-    }
-    if (wanted == m_underlines)
-        return;
-    m_underlines = std::move(wanted);
-
-    // Extra selections are drawn over the text: no change to the document,
-    // its modified flag or its undo history.
-    QList<QTextEdit::ExtraSelection> selections;
-    selections.reserve(static_cast<qsizetype>(m_underlines.size()));
-    for (const Underline& underline : m_underlines) {
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = QTextCursor(document());
-        selection.cursor.setPosition(underline.start);
-        selection.cursor.setPosition(underline.start + underline.length, QTextCursor::KeepAnchor);
-        selection.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-        selection.format.setUnderlineColor(CProblemMargin::ColourOf(underline.mark));
-        selections.append(selection);
-    }
-    setExtraSelections(selections);
-}
-
-void CTraceEdit::OnUpdateRequest(const QRect& rect, int dy)
-{
-    if (dy != 0)
-        m_margin.scroll(0, dy);
-    else
-        m_margin.update(0, rect.y(), m_margin.width(), rect.height());
-    // Scrolling or a new layout can bring other lines into view.
-    UpdateProblemUnderlines();
 }
 
 std::vector<CTraceEdit::VisibleLine> CTraceEdit::VisibleLines() const
@@ -450,44 +370,12 @@ int CTraceEdit::ProblemMarginWidth() const
     return fontMetrics().height() + 4;
 }
 
-QString CTraceEdit::ProblemText(int line) const
-{
-    if (line < 0)
-        return {};
-    QStringList messages;
-    for (const LineProblem& problem : m_check.ProblemsOfLine(static_cast<std::size_t>(line)))
-        messages.append(QString::fromStdWString(problem.message));
-    return messages.join(u'\n');
-}
-
-QString CTraceEdit::ProblemToolTip(int line) const
-{
-    const QString text = ProblemText(line);
-    if (text.isEmpty())
-        return {};
-    // Rich text, so that a message is never taken for markup and its lines stay whole.
-    return QStringLiteral("<p style='white-space:pre'>%1</p>")
-        .arg(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
-}
-
-QString CTraceEdit::ProblemToolTipAt(int y) const
-{
-    if (!m_bProblemsShown)
-        return {};
-    for (const VisibleLine& shown : VisibleLines()) {
-        if (y >= shown.top && y < shown.top + shown.height)
-            return ProblemToolTip(shown.line);
-    }
-    return {};
-}
-
 bool CTraceEdit::MoveToNextProblem()
 {
     const auto line = m_check.NextProblemLine(static_cast<std::size_t>(textCursor().blockNumber()));
     if (!line)
         return false;
-    setTextCursor(QTextCursor(document()->findBlockByNumber(static_cast<int>(*line))));
-    ShowProblemToolTipAtCursor();
+    MoveToProblemLine(*line);
     return true;
 }
 
@@ -496,34 +384,14 @@ bool CTraceEdit::MoveToPreviousProblem()
     const auto line = m_check.PreviousProblemLine(static_cast<std::size_t>(textCursor().blockNumber()));
     if (!line)
         return false;
-    setTextCursor(QTextCursor(document()->findBlockByNumber(static_cast<int>(*line))));
-    ShowProblemToolTipAtCursor();
+    MoveToProblemLine(*line);
     return true;
 }
 
-void CTraceEdit::ShowProblemToolTipAtCursor()
+void CTraceEdit::MoveToProblemLine(std::size_t line)
 {
-    ensureCursorVisible();
-    const QString text = m_bProblemsShown ? ProblemToolTip(textCursor().blockNumber()) : QString();
-    if (text.isEmpty())
-        return;
-    // Level with the line, past the end of its text and of the lines beside
-    // it, so that the tip hides no text; a tip is placed 16 pixels below the
-    // point it is given.
-    const QTextBlock block = textCursor().block();
-    const auto endOf = [this](const QTextBlock& line) {
-        QTextCursor end(line);
-        end.movePosition(QTextCursor::EndOfBlock);
-        return cursorRect(end);
-    };
-    const QRect end = endOf(block);
-    int right = end.right();
-    for (const QTextBlock& beside : {block.previous(), block.next()}) {
-        if (beside.isValid())
-            right = std::max(right, endOf(beside).right());
-    }
-    const QPoint at(right + 2 * fontMetrics().averageCharWidth(), end.top() - 16 - 2);
-    QToolTip::showText(viewport()->mapToGlobal(at), text, viewport());
+    setTextCursor(QTextCursor(document()->findBlockByNumber(static_cast<int>(line))));
+    m_margin.ShowProblemToolTipAtCursor();
 }
 
 void CTraceEdit::resizeEvent(QResizeEvent* event)
@@ -531,21 +399,4 @@ void CTraceEdit::resizeEvent(QResizeEvent* event)
     QPlainTextEdit::resizeEvent(event);
     const QRect contents = contentsRect();
     m_margin.setGeometry(QRect(contents.left(), contents.top(), ProblemMarginWidth(), contents.height()));
-}
-
-bool CTraceEdit::viewportEvent(QEvent* event)
-{
-    // Hovering a marked line shows its messages, as its mark in the margin does.
-    if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = ProblemToolTipAt(help->pos().y());
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), text, viewport());
-        }
-        return true;
-    }
-    return QPlainTextEdit::viewportEvent(event);
 }

@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstddef>
 #include <vector>
@@ -15,8 +16,7 @@
 /// a read-only switch; a text limit that binds the user only. Its text is held
 /// as lines (document blocks); a line break counts as the two characters CR LF.
 /// It checks its lines as they change (core's TextCheck, fed only the lines an
-/// edit touched) and, while problems are shown, marks the lines with one: a
-/// wavy underline, a mark in the margin, the messages on hover.
+/// edit touched); its CProblemMargin marks the lines with a problem.
 class CTraceEdit : public QPlainTextEdit {
     Q_OBJECT
 
@@ -32,6 +32,8 @@ public:
     void SetText(const QString& text);
     /// The text as lines, whatever the wrapping on screen.
     QStringList Lines() const;
+    /// A line without the white space a Save trims from it (core/line_trim.h).
+    static QStringView TrimmedLine(QStringView line);
 
     void SetReadOnly(bool readOnly);
     bool IsReadOnly() const { return isReadOnly(); }
@@ -56,21 +58,15 @@ public:
     std::size_t LinesChecked() const { return m_linesChecked; }
     /// Whether a Save writes a memory-trace file, which holds fewer values.
     void SetSavedAsMemTrace(bool savedAsMemTrace);
-    /// Whether the lines' problems are marked; off until a trace is shown.
-    void SetProblemsShown(bool shown);
-    bool ProblemsShown() const { return m_bProblemsShown; }
     /// Moves the cursor to the start of the next line with a problem (from the
     /// top again after the last) and shows its messages; false when no line
     /// has a problem.
     bool MoveToNextProblem();
     /// The same backwards, from the bottom again before the first line.
     bool MoveToPreviousProblem();
-    /// The messages of a line's problems, errors first, one per text line;
-    /// empty for a line without any.
-    QString ProblemText(int line) const;
-    /// The tooltip of the line shown at viewport height y: its messages, or
-    /// empty where no marked line is shown.
-    QString ProblemToolTipAt(int y) const;
+    /// Whether SetText is replacing the whole text: the lines and their
+    /// check disagree until it has ended.
+    bool IsSettingText() const { return m_bSettingText; }
 
     /// A line in view: its block number, its top and height in the viewport.
     struct VisibleLine {
@@ -81,7 +77,9 @@ public:
     /// The lines in view, top to bottom, each once however it wraps.
     std::vector<VisibleLine> VisibleLines() const;
     int ProblemMarginWidth() const;
+    /// The marks of the lines' problems, with the margin they sit in.
     CProblemMargin& ProblemMargin() { return m_margin; }
+    const CProblemMargin& ProblemMargin() const { return m_margin; }
 
 signals:
     /// The user changed the text.
@@ -94,19 +92,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
-    /// A wavy underline: the line, its mark and the characters it covers.
-    struct Underline {
-        int line;
-        LineMark mark;
-        int start; // in the document
-        int length;
-
-        bool operator==(const Underline&) const = default;
-    };
-
     void OnContentsChange(int position, int charsRemoved, int charsAdded);
     /// How many characters of the limit are left once the selection is gone.
     int RoomForInsertion() const;
@@ -114,21 +101,14 @@ private:
     void RecheckAllLines();
     /// Hands the check the lines an edit at position touched.
     void RecheckEditedLines(int position, int charsAdded);
-    /// Repaints the marks of the lines in view when changed reaches them.
-    void ShowProblemMarks(LineRange changed);
-    /// The wavy underlines of the marked lines in view; set only when they differ.
-    void UpdateProblemUnderlines();
-    void OnUpdateRequest(const QRect& rect, int dy);
-    void ShowProblemToolTipAtCursor();
-    QString ProblemToolTip(int line) const;
+    /// Moves the cursor to the start of line and shows its messages.
+    void MoveToProblemLine(std::size_t line);
 
     int m_limit = kDefaultLimit;
     bool m_bSettingText = false;
     bool m_bComposing = false;
     TextCheck m_check;
-    bool m_bProblemsShown = false;
     int m_previousBlockCount = 1;  // the block count before the latest change
     std::size_t m_linesChecked = 0;
-    std::vector<Underline> m_underlines;
     CProblemMargin m_margin;
 };

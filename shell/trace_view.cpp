@@ -1,7 +1,7 @@
 #include "shell/trace_view.h"
 
-#include "core/data_set_keeper.h"
 #include "core/atomic_file_writer.h"
+#include "core/data_set_keeper.h"
 #include "core/derived_names.h"
 #include "core/exchange_format.h"
 #include "core/exchange_reader.h"
@@ -9,6 +9,7 @@
 #include "core/exchange_writer.h"
 #include "core/failure_text.h"
 #include "core/file_kind.h"
+#include "core/line_trim.h"
 #include "core/messages.h"
 #include "core/same_file.h"
 #include "core/text_encoding.h"
@@ -30,8 +31,6 @@
 #include <utility>
 
 namespace {
-
-constexpr std::wstring_view kCrLf = L"\r\n";
 
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 
@@ -77,6 +76,9 @@ CTraceView::CTraceView(CPrompts& prompts, QWidget* parent)
     connect(&m_fileWatcher, &CFileChangeWatcher::FilesChanged, this, [this](bool missing) {
         RunGuarded([this, missing] { OnSourceFilesChanged(missing); });
     });
+    // Before any file is opened the dialogs start where the newest recent file is.
+    if (const QStringList recent = CRecentFileList::Files(); !recent.isEmpty())
+        m_dialogFolder = QFileInfo(recent.front()).absolutePath();
 }
 
 CTraceView::~CTraceView() = default;
@@ -194,20 +196,13 @@ void CTraceView::CollectEditLines(std::vector<std::wstring>& lines) const
 {
     lines.clear();
     // Lines are the document's blocks, however the control wraps them on
-    // screen. White space is what QChar::isSpace calls space: the C0 spaces
-    // tab to carriage return, blank, U+0085, no-break space and the Unicode
-    // space and separator characters.
+    // screen; each is trimmed of the edit white space (core/line_trim.h).
     for (const QString& line : m_edit.Lines()) {
-        qsizetype end = line.size();
-        while (end > 0 && line.at(end - 1).isSpace())
-            --end;
-        qsizetype start = 0;
-        while (start < end && line.at(start).isSpace())
-            ++start;
-        if (start == end)
+        const QStringView trimmed = CTraceEdit::TrimmedLine(line);
+        if (trimmed.isEmpty())
             continue;
-        std::wstring collected = line.sliced(start, end - start).toStdWString();
-        collected += kCrLf;
+        std::wstring collected = trimmed.toString().toStdWString();
+        collected += kLineEnd;
         lines.push_back(std::move(collected));
     }
 }
@@ -254,21 +249,29 @@ int CTraceView::QuerySaveChanges()
 {
     if (!m_bModified)
         return 1;
-    switch (m_prompts.AskSaveChanges(this)) {
-    case CPrompts::SaveChangesAnswer::Yes:
-        OnFileSaveAs();
-        return m_bSaveOk ? 1 : 0;
-    case CPrompts::SaveChangesAnswer::No:
-        return 1;
-    case CPrompts::SaveChangesAnswer::Cancel:
-        break;
-    }
-    return 0;
+    // Its own command boundary, so that every caller, inside a command or
+    // not (the frame's close, the session's end), stops alike when the save
+    // fails on the way.
+    bool goOn = false;
+    RunGuarded([this, &goOn] {
+        switch (m_prompts.AskSaveChanges(this)) {
+        case CPrompts::SaveChangesAnswer::Yes:
+            OnFileSaveAs();
+            goOn = m_bSaveOk;
+            break;
+        case CPrompts::SaveChangesAnswer::No:
+            goOn = true;
+            break;
+        case CPrompts::SaveChangesAnswer::Cancel:
+            break;
+        }
+    });
+    return goOn ? 1 : 0;
 }
 
 void CTraceView::OnFileOpen()
 {
-    if (m_bLoaded && !QuerySaveChanges())
+    if (!QuerySaveChanges())
         return;
     FileDialogRequest request = OpenDialogRequest();
     request.directory = m_dialogFolder;
@@ -278,11 +281,12 @@ void CTraceView::OnFileOpen()
     OpenFile(chosen);
 }
 
-void CTraceView::OpenFileAfterQuery(const QString& path)
+bool CTraceView::OpenFileAfterQuery(const QString& path)
 {
-    if (m_bLoaded && !QuerySaveChanges())
-        return;
-    OpenFile(path);
+    if (!QuerySaveChanges())
+        return false;
+    RunGuarded([this, &path] { OpenFile(path); });
+    return true;
 }
 
 void CTraceView::OpenFile(const QString& path)
@@ -328,7 +332,7 @@ void CTraceView::ShowTraceData()
     m_edit.SetLimitText(kTraceTextLimit);
     // The check warns of what the file that Save writes cannot hold.
     m_edit.SetSavedAsMemTrace(!m_bSourceIsText);
-    m_edit.SetProblemsShown(true);
+    m_edit.ProblemMargin().SetProblemsShown(true);
     m_edit.SetText(text);
     UpdateCheckStatus();
     emit TraceReplaced();
@@ -505,7 +509,7 @@ FileDialogRequest CTraceView::ExportDialogRequest()
 
 void CTraceView::OnFileImport()
 {
-    if (m_bLoaded && !QuerySaveChanges())
+    if (!QuerySaveChanges())
         return;
     FileDialogRequest request = ImportDialogRequest();
     request.directory = m_dialogFolder;
@@ -580,13 +584,10 @@ void CTraceView::OnFileExport()
         return;
     }
     // Written beside the target and renamed over it: a failure leaves the old file.
-    qel::AtomicFileWriter writer;
-    if (!writer.Create(path)) {
+    if (!qel::WriteWholeFile(path, exported.text.data(), exported.text.size())) {
         ShowErrorBox(FileOpenFailedMessage(path));
         return;
     }
-    writer.Write(exported.text.data(), exported.text.size());
-    writer.Commit();
     m_dialogFolder = QFileInfo(chosen).absolutePath();
 }
 
@@ -615,7 +616,7 @@ void CTraceView::OnFileClose()
 void CTraceView::CloseTrace()
 {
     m_edit.SetText(QString());
-    m_edit.SetProblemsShown(false);
+    m_edit.ProblemMargin().SetProblemsShown(false);
     m_edit.SetReadOnly(true);
     m_bModified = false;
     m_bLoaded = false;

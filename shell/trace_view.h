@@ -40,17 +40,22 @@ public:
     /// when the step ended that way.
     bool RunGuarded(const std::function<void()>& step);
 
-    /// Non-zero for "go on", zero for "stop"; asks only when the text was changed.
+    /// The one gate before the shown trace is replaced or the program ends
+    /// (Open, Open Recent, a drop, Import, Close, the window's close, the
+    /// session's end): asks "Save changes?" only when the text was changed,
+    /// and on Yes saves as Save As does. Non-zero for "go on", zero for
+    /// "stop"; a failure of the system inside it shows its critical box and
+    /// stops, wherever it was asked from.
     int QuerySaveChanges();
     /// Opens the file at path as Open does once its dialog closed with OK.
     void OpenFile(const QString& path);
     /// Opens the file at path as Open does with the path chosen elsewhere (a
-    /// recent file, a dropped file): the save-changes question first.
-    void OpenFileAfterQuery(const QString& path);
+    /// recent file, a dropped file, the command line): the gate first, the
+    /// Open inside the command boundary. False when the gate stopped it.
+    bool OpenFileAfterQuery(const QString& path);
     /// The folder the file dialogs start in: the folder of the file last
-    /// opened or saved.
+    /// opened or saved; at start, that of the newest recent file.
     const QString& DialogFolder() const { return m_dialogFolder; }
-    void SetDialogFolder(const QString& folder) { m_dialogFolder = folder; }
     /// The files the shown trace came from, watched for changes on disk.
     QStringList WatchedFiles() const { return m_fileWatcher.Files(); }
     /// The lines one after the other as the edit control's text: the same text

@@ -1,6 +1,6 @@
 #include "core/text_check.h"
 
-#include "core/edit_white_space.h"
+#include "core/line_trim.h"
 #include "core/mem_trace_limits.h"
 #include "core/trace_text.h"
 #include "tests/support/text_check_oracle.h"
@@ -414,6 +414,39 @@ TEST(EditWhiteSpace, WhatTheEditControlTrims)
         EXPECT_FALSE(IsEditWhiteSpace(c)) << static_cast<unsigned>(c);
     EXPECT_EQ(L"a \u200B b", TrimEditLine(L"\u3000\t a \u200B b\u0085\r\n"));
     EXPECT_EQ(L"", TrimEditLine(L" \u2029 "));
+}
+
+TEST(LineTrim, EachFormCutsAsItsSource)
+{
+    // The control's UTF-16 units trim as its code points do; a surrogate pair stays whole.
+    const struct {
+        std::u16string_view units;
+        std::u16string_view trimmedUnits;
+        std::wstring_view codePoints;
+        std::wstring_view trimmed;
+    } editLines[] = {
+        {u"\u3000\t a \u200B b\u0085\r\n", u"a \u200B b", L"\u3000\t a \u200B b\u0085\r\n", L"a \u200B b"},
+        {u" \U0001F600x\U0001F600\u00A0", u"\U0001F600x\U0001F600", L" \U0001F600x\U0001F600\u00A0",
+         L"\U0001F600x\U0001F600"},
+        {u"\u2028\u2029", u"", L"\u2028\u2029", L""},
+    };
+    for (const auto& line : editLines) {
+        EXPECT_EQ(line.trimmed, TrimEditLine(line.codePoints));
+        EXPECT_TRUE(line.trimmedUnits == TrimEditLine(line.units));
+    }
+
+    // A file's bytes: 0xA0 is the ISO 8859-1 no-break space; 0x85 is a character there.
+    EXPECT_EQ("1; 2", TrimFileLine("\xA0\t1; 2 \v\f\r\n"));
+    EXPECT_EQ("\x85x\x85", TrimFileLine(" \x85x\x85 "));
+
+    // Only a whole CR LF ends a kept line.
+    for (const auto& [line, cut] : {std::pair<std::string_view, std::string_view>{"a\r\n", "a"},
+                                    {"a\n", "a\n"}, {"a\r", "a\r"}, {"a\r\n\r\n", "a\r\n"}, {"\r\n", ""}, {"", ""}}) {
+        EXPECT_EQ(cut, WithoutLineEnd(line));
+        const std::wstring wide(line.begin(), line.end());
+        EXPECT_EQ(std::wstring(cut.begin(), cut.end()), WithoutLineEnd(wide));
+    }
+    EXPECT_EQ(L"\r\n", kLineEnd);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The core's edit white space is what QChar::isSpace calls space, so that the
 // live checks trim the edit control's lines as a Save does.
 
-#include "core/edit_white_space.h"
+#include "core/line_trim.h"
 
 #include <QChar>
 #include <QtTest>

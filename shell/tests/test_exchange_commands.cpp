@@ -8,12 +8,16 @@
 #include "shell/main_frame.h"
 #include "shell/trace_view.h"
 #include "shell_test_support.h"
+#include "tests/support/failing_calls.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/mem_trace_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 using test::ShellHarness;
 using Answer = CPrompts::SaveChangesAnswer;
@@ -32,6 +36,7 @@ private slots:
     void exportReadsBack();
     void exportFailures_data();
     void exportFailures();
+    void exportThatFailsWritingKeepsTheFile();
 
 private:
     QString File(const QString& name) const { return m_dir->filePath(name); }
@@ -237,6 +242,25 @@ void TestExchangeCommands::exportFailures()
     QCOMPARE(shell.prompts.saveDialogs, unparsable ? 0 : 1);
     QCOMPARE(test::ReadBytes(File("out.s1p")), QByteArray("kept"));
     QVERIFY(!QFile::exists(File("out.txt")));
+}
+
+void TestExchangeCommands::exportThatFailsWritingKeepsTheFile()
+{
+    ShellHarness shell;
+    shell.Open(File("a.mt1"));
+    test::WriteFile(File("out.csv").toStdString(), std::string_view("kept"));
+
+    shell.prompts.saveAnswers = {File("out.csv")};
+    {
+        test::FailingCalls failing(test::Failure::Every(test::Call::Write, ENOSPC));
+        shell.frame().OnCommand(ID_FILE_EXPORT);
+    }
+    // One box for the failure of the disk, naming the file; the file as it was, nothing left beside it.
+    QCOMPARE(shell.prompts.errors, QStringList());
+    QCOMPARE(shell.prompts.criticals.size(), 1);
+    QVERIFY2(shell.prompts.criticals.front().contains(File("out.csv")), qPrintable(shell.prompts.criticals.front()));
+    QCOMPARE(test::ReadBytes(File("out.csv")), QByteArray("kept"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.mt1", "out.csv", "small.s1p"}));
 }
 
 QTEST_MAIN(TestExchangeCommands)

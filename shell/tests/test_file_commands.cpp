@@ -5,6 +5,7 @@
 #include "core/mem_trace_to_text.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
+#include "shell/recent_file_list.h"
 #include "shell/trace_app.h"
 #include "shell/trace_view.h"
 #include "shell_test_support.h"
@@ -12,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <cerrno>
@@ -568,7 +571,8 @@ void TestFileCommands::closeEmptiesTheView()
 
 namespace {
 
-enum class Trigger { Open, Close, WindowClose, Exit };
+/// Every way the shown trace can be replaced or the program end: each asks the one gate.
+enum class Trigger { Open, OpenRecent, Drop, Import, Close, WindowClose, Exit, SessionEnd };
 enum class Reply { Yes, YesDialogCancelled, YesRefused, YesThrows, No, Cancel };
 
 } // namespace
@@ -580,7 +584,9 @@ void TestFileCommands::promptAnswers_data()
     QTest::addColumn<bool>("goesOn");
 
     const std::pair<Trigger, const char*> triggers[] = {
-        {Trigger::Open, "open"}, {Trigger::Close, "close"}, {Trigger::WindowClose, "close box"}, {Trigger::Exit, "exit"}};
+        {Trigger::Open, "open"},           {Trigger::OpenRecent, "open recent"}, {Trigger::Drop, "drop"},
+        {Trigger::Import, "import"},       {Trigger::Close, "close"},            {Trigger::WindowClose, "close box"},
+        {Trigger::Exit, "exit"},           {Trigger::SessionEnd, "session end"}};
     const std::tuple<Reply, const char*, bool> replies[] = {
         {Reply::Yes, "yes, saved", true},
         {Reply::YesDialogCancelled, "yes, save dialog cancelled", false},
@@ -601,7 +607,13 @@ void TestFileCommands::promptAnswers()
     QFETCH(Reply, reply);
     QFETCH(bool, goesOn);
 
+    // The same values as b.mt1, to import.
+    QFile exchange(File("b.s1p"));
+    QVERIFY(exchange.open(QIODevice::WriteOnly));
+    exchange.write("# Hz S RI R 50\n3000000000 0.5 -0\n");
+    exchange.close();
     ShellHarness shell;
+    CRecentFileList::Add(File("b.mt1"));
     shell.Open(File("a.mt1"));
     // An earlier successful save must not count for the one inside the question.
     shell.prompts.saveAnswers.append(File("earlier.mt2"));
@@ -621,6 +633,11 @@ void TestFileCommands::promptAnswers()
         shell.prompts.saveAnswers.append(QString());
     if (trigger == Trigger::Open && goesOn)
         shell.prompts.openAnswers.append(File("b.mt1"));
+    if (trigger == Trigger::Import && goesOn)
+        shell.prompts.openAnswers.append(File("b.s1p"));
+    // The recent files as the menu shows them before the question: b.mt1 third.
+    QCOMPARE(CRecentFileList::Files().value(2), File("b.mt1"));
+    bool sessionMayEnd = false;
 
     {
         std::optional<test::FailingCalls> failing;
@@ -629,6 +646,25 @@ void TestFileCommands::promptAnswers()
         switch (trigger) {
         case Trigger::Open:
             shell.frame().OnCommand(ID_FILE_OPEN_TRACE);
+            break;
+        case Trigger::OpenRecent:
+            shell.frame().OnCommand(ID_FILE_MRU_FILE3);
+            break;
+        case Trigger::Drop: {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(File("b.mt1"))});
+            QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&shell.frame(), &enter);
+            QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&shell.frame(), &drop);
+            QCoreApplication::processEvents();
+            break;
+        }
+        case Trigger::Import:
+            shell.frame().OnCommand(ID_FILE_IMPORT);
+            break;
+        case Trigger::SessionEnd:
+            sessionMayEnd = shell.app->OnQueryEndSession(true);
             break;
         case Trigger::Close:
             shell.frame().OnCommand(ID_FILE_CLOSE_TRACE);
@@ -647,6 +683,7 @@ void TestFileCommands::promptAnswers()
     QCOMPARE(shell.prompts.errors.isEmpty(), reply != Reply::YesRefused);
     QCOMPARE(shell.prompts.criticals.isEmpty(), reply != Reply::YesThrows);
     QCOMPARE(QFile::exists(File("answer.txt")), reply == Reply::Yes);
+    QCOMPARE(sessionMayEnd, trigger == Trigger::SessionEnd && goesOn);
     if (!goesOn) {
         QCOMPARE(shell.edit().Lines(), edited);
         QVERIFY(shell.view().IsModified());
@@ -656,9 +693,20 @@ void TestFileCommands::promptAnswers()
     }
     switch (trigger) {
     case Trigger::Open:
+    case Trigger::OpenRecent:
+    case Trigger::Drop:
         QCOMPARE(shell.edit().Lines(), ShownLines(test::TraceLines(m_stimulusB)));
         QVERIFY(!shell.view().IsModified());
         QCOMPARE(shell.frame().windowTitle(), QStringLiteral("QelCorvane -- b.mt1"));
+        break;
+    case Trigger::Import:
+        QCOMPARE(shell.edit().Lines(), ShownLines(test::TraceLines(m_stimulusB)));
+        QVERIFY(shell.view().IsModified());
+        QCOMPARE(shell.frame().windowTitle(), QStringLiteral("QelCorvane"));
+        break;
+    case Trigger::SessionEnd:
+        // The session's end closes the window itself.
+        QVERIFY(shell.frame().isVisible());
         break;
     case Trigger::Close:
         QVERIFY(!shell.view().IsLoaded());

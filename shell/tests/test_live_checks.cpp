@@ -44,6 +44,8 @@ private slots:
     void editMarksTheLineSaveRefuses();
     void repeatedFrequencyIsAWarning();
     void hoverShowsTheMessages();
+    void underlineCoversTheTrimmedText_data();
+    void underlineCoversTheTrimmedText();
     void problemNavigation_data();
     void problemNavigation();
     void navigationWithoutProblemsDoesNothing();
@@ -257,7 +259,7 @@ void TestLiveChecks::editMarksTheLineSaveRefuses()
 
     edit(control);
     QCOMPARE(MarkShown(control, line), QStringLiteral("error"));
-    QCOMPARE(control.ProblemText(line), message);
+    QCOMPARE(control.ProblemMargin().ProblemText(line), message);
     QCOMPARE(StatusShown(shell.frame()), QStringLiteral("1 error, 0 warnings"));
 
     // Save refuses the text with the very message, in the box it always showed.
@@ -269,7 +271,7 @@ void TestLiveChecks::editMarksTheLineSaveRefuses()
     while (control.CanUndo())
         QTest::keyClick(&control, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(MarksOfAllLines(control), QStringLiteral("------"));
-    QCOMPARE(control.ProblemText(line), QString());
+    QCOMPARE(control.ProblemMargin().ProblemText(line), QString());
     QCOMPARE(StatusShown(shell.frame()), kThreePointsStatus);
 }
 
@@ -286,7 +288,7 @@ void TestLiveChecks::repeatedFrequencyIsAWarning()
     QTest::keyClick(&edit, Qt::Key_Delete);
     QTest::keyClick(&edit, Qt::Key_2);
     QCOMPARE(MarksOfAllLines(edit), QStringLiteral("----W-"));
-    QCOMPARE(edit.ProblemText(kFirstDataLine + 2), QStringLiteral("repeated frequency 2.000000000e+009"));
+    QCOMPARE(edit.ProblemMargin().ProblemText(kFirstDataLine + 2), QStringLiteral("repeated frequency 2.000000000e+009"));
     QCOMPARE(StatusShown(shell.frame()), QStringLiteral("3 points · factor 1 · 1.000 GHz – 2.000 GHz · 1 warning"));
 
     // A warning does not stop a Save.
@@ -308,13 +310,51 @@ void TestLiveChecks::hoverShowsTheMessages()
 
     // Over the mark and over the line alike; the message is shown as text.
     const QString message = QStringLiteral("Invalid data imagPart at line 2 !");
-    QCOMPARE(edit.ProblemText(3), message);
+    QCOMPARE(edit.ProblemMargin().ProblemText(3), message);
     for (QWidget* widget : {static_cast<QWidget*>(&edit.ProblemMargin()), edit.viewport()}) {
         const QString tip = ToolTipOver(*widget, edit, 3);
         QVERIFY2(tip.contains(message), qPrintable(tip));
         QCOMPARE(ToolTipOver(*widget, edit, 4), QString());
     }
     QTest::keyClick(&edit, Qt::Key_Escape);
+}
+
+void TestLiveChecks::underlineCoversTheTrimmedText_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("underlined");
+
+    QTest::newRow("blanks at both ends") << QStringLiteral(" \t4e9; 1 \u00A0") << QStringLiteral("4e9; 1");
+    QTest::newRow("past U+FFFF after a wide space")
+        << QStringLiteral("\u3000\U0001F600; 1; 2\u2003") << QStringLiteral("\U0001F600; 1; 2");
+    QTest::newRow("nothing to trim") << QStringLiteral("4e9; 1") << QStringLiteral("4e9; 1");
+}
+
+void TestLiveChecks::underlineCoversTheTrimmedText()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, underlined);
+
+    const QString path = File(QStringLiteral("underline.mt1"));
+    test::WriteMemTraceFile(path, {1.0e9, 2.0e9, 3.0e9});
+    ShellHarness shell;
+    shell.Open(path);
+    CTraceEdit& edit = shell.edit();
+    // Typed at the end: the empty last line becomes the new one.
+    const int added = edit.blockCount() - 1;
+    QTextCursor cursor(edit.document()->lastBlock());
+    cursor.insertText(line);
+    const QString mark = MarkShown(edit, added);
+    QVERIFY2(mark == QLatin1String("error") || mark == QLatin1String("warning"), qPrintable(mark));
+
+    // The wavy line runs under what a Save reads of the line, no more.
+    const QTextBlock block = edit.document()->findBlockByNumber(added);
+    QStringList covered;
+    for (const QTextEdit::ExtraSelection& selection : edit.extraSelections()) {
+        if (selection.cursor.selectionStart() >= block.position())
+            covered.append(selection.cursor.selectedText());
+    }
+    QCOMPARE(covered, QStringList(underlined));
 }
 
 void TestLiveChecks::problemNavigation_data()
@@ -491,7 +531,7 @@ void TestLiveChecks::valueLimitFollowsTheSourceKind()
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(edit.Check().Summary().valueCount, std::size_t{2002});
         const int pastedLine = kFirstDataLine + 2001;
-        QCOMPARE(edit.ProblemText(pastedLine),
+        QCOMPARE(edit.ProblemMargin().ProblemText(pastedLine),
                  fromMemTrace ? QStringLiteral("more than 2001 values: a memory-trace file holds at most 2001") : QString());
         QCOMPARE(MarkShown(edit, pastedLine), fromMemTrace ? QStringLiteral("warning") : QStringLiteral("none"));
         QCOMPARE(shell.view().CheckStatus().endsWith(QStringLiteral("1 warning")), fromMemTrace);

@@ -328,6 +328,8 @@ void TestTraceView::collectEditLines_data()
     QTest::newRow("no-break and ideographic spaces")
         << QStringLiteral("\u00A0\u3000w\u2003\u00A0") << QStringList({"w\r\n"});
     QTest::newRow("other characters stay") << QStringLiteral("\u200Bv\u00B7") << QStringList({"\u200Bv\u00B7\r\n"});
+    QTest::newRow("characters past U+FFFF stay whole at the ends")
+        << QStringLiteral("\t\U0001F600v\U0001D7D8\u2003") << QStringList({QStringLiteral("\U0001F600v\U0001D7D8\r\n")});
 }
 
 void TestTraceView::collectEditLines()

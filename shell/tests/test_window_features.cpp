@@ -11,8 +11,10 @@
 #include "shell_test_support.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+
+#include <cstdio>
 
 using test::ShellHarness;
 using Answer = CPrompts::SaveChangesAnswer;
@@ -51,6 +55,9 @@ private slots:
     void changeOnDiskOffersReload_data();
     void changeOnDiskOffersReload();
     void changeOnDiskKeepsEdits();
+    void sameBytesOnDiskAreNoChange_data();
+    void sameBytesOnDiskAreNoChange();
+    void bytesBackAsReadAreNoChange();
     void ownSaveIsNoChange();
     void removalOnDiskSaidOnce();
 
@@ -64,6 +71,10 @@ private:
     /// deferred open run.
     static void DropFiles(QWidget* target, const QList<QUrl>& urls);
     static void AppendByte(const QString& path);
+    /// New time stamps for the file, its bytes untouched.
+    static void Touch(const QString& path);
+    /// Replaces the file by a copy of its own bytes, renamed over it.
+    static void ReplaceBySameBytes(const QString& path);
     /// Gives the watcher more than its settling time to report.
     static void WaitPastSettling() { QTest::qWait(3 * 200 + 100); }
 
@@ -71,6 +82,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_settings;
     const std::vector<double> m_stimulusA{1.0e9, 2.0e9};
     const std::vector<double> m_stimulusB{3.0e9};
+    const std::vector<double> m_stimulusC{4.0e9, 5.0e9, 6.0e9};
 };
 
 void TestWindowFeatures::init()
@@ -96,6 +108,22 @@ void TestWindowFeatures::AppendByte(const QString& path)
     QFile file(path);
     QVERIFY(file.open(QIODevice::Append));
     QCOMPARE(file.write("\n", 1), qint64{1});
+}
+
+void TestWindowFeatures::Touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QDateTime later = QFileInfo(path).lastModified().addSecs(3600);
+    QVERIFY(file.setFileTime(later, QFileDevice::FileModificationTime));
+    QVERIFY(file.setFileTime(later, QFileDevice::FileAccessTime));
+}
+
+void TestWindowFeatures::ReplaceBySameBytes(const QString& path)
+{
+    const QString copy = path + QStringLiteral(".copy");
+    QVERIFY(QFile::copy(path, copy));
+    QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
 }
 
 void TestWindowFeatures::DropFiles(QWidget* target, const QList<QUrl>& urls)
@@ -325,7 +353,11 @@ void TestWindowFeatures::dropOpensTheFile()
         return onText ? shell.edit().viewport() : static_cast<QWidget*>(&shell.frame());
     };
 
+    // The frame tells of the files; the application opens them.
+    QSignalSpy dropped(&shell.frame(), &CMainFrame::FilesDropped);
     DropFiles(target(), {QUrl::fromLocalFile(File("a.mt1"))});
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped.front().front().toStringList(), QStringList(File("a.mt1")));
     QCOMPARE(shell.frame().windowTitle(), QStringLiteral("QelCorvane -- a.mt1"));
     QCOMPARE(shell.edit().Lines(), ShownLines(test::TraceLines(m_stimulusA)));
 
@@ -444,13 +476,13 @@ void TestWindowFeatures::changeOnDiskOffersReload()
     // Yes: opened again, as Open opens it.
     shell.prompts.yesNoAnswers = {true};
     if (changed.endsWith(QLatin1String(".mt1")))
-        test::WriteMemTraceFile(File(changed), m_stimulusA);
+        test::WriteMemTraceFile(File(changed), m_stimulusC);
     else if (changed.endsWith(QLatin1String(".txt")))
-        test::WriteTextTraceFile(File(changed), test::TraceLines(m_stimulusA));
+        test::WriteTextTraceFile(File(changed), test::TraceLines(m_stimulusC));
     else
         test::WriteTextTraceFile(File("t.txt"), test::TraceLines(m_stimulusB));
     QTRY_COMPARE(shell.prompts.questions.size(), 2);
-    const std::vector<double>& now = changed == "t.mtrhdr" ? m_stimulusB : m_stimulusA;
+    const std::vector<double>& now = changed == "t.mtrhdr" ? m_stimulusB : m_stimulusC;
     QCOMPARE(shell.edit().Lines(), ShownLines(test::TraceLines(now)));
     QVERIFY(!shell.view().IsModified());
     QCOMPARE(shell.prompts.errors, QStringList());
@@ -475,6 +507,84 @@ void TestWindowFeatures::changeOnDiskKeepsEdits()
     QCOMPARE(shell.prompts.questions, QStringList());
     QCOMPARE(shell.edit().Lines(), edited);
     QVERIFY(shell.view().IsModified());
+}
+
+void TestWindowFeatures::sameBytesOnDiskAreNoChange_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("changed");  // the file that another program touches or copies
+    QTest::addColumn<bool>("copied");      // replaced by a copy of its bytes, else touched
+    QTest::addColumn<bool>("edited");
+    for (const bool edited : {false, true}) {
+        const char* state = edited ? "edited" : "unedited";
+        QTest::addRow("memory trace touched, %s", state) << "a.mt1" << "a.mt1" << false << edited;
+        QTest::addRow("memory trace copied, %s", state) << "a.mt1" << "a.mt1" << true << edited;
+        QTest::addRow("text touched, %s", state) << "t.txt" << "t.txt" << false << edited;
+        QTest::addRow("side file touched, %s", state) << "t.txt" << "t.mtrhdr" << false << edited;
+        QTest::addRow("side file copied, %s", state) << "t.txt" << "t.mtrhdr" << true << edited;
+    }
+}
+
+void TestWindowFeatures::sameBytesOnDiskAreNoChange()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, changed);
+    QFETCH(bool, copied);
+    QFETCH(bool, edited);
+    test::WriteTextTraceFile(File("t.txt"), test::TraceLines(m_stimulusA));
+    ShellHarness shell;
+    shell.Open(File(name));
+    if (edited)
+        QTest::keyClicks(&shell.edit(), QStringLiteral("x"));
+    const QStringList shown = shell.edit().Lines();
+
+    // A backup or sync tool: new time stamps, or a new file of the same bytes.
+    if (copied)
+        ReplaceBySameBytes(File(changed));
+    else
+        Touch(File(changed));
+    WaitPastSettling();
+    QCOMPARE(shell.prompts.questions, QStringList());
+    QCOMPARE(shell.prompts.informations, QStringList());
+    QCOMPARE(shell.edit().Lines(), shown);
+
+    // The watch goes on: new bytes are news.
+    shell.prompts.yesNoAnswers = {false};
+    AppendByte(File(changed));
+    if (edited) {
+        QTRY_COMPARE(shell.prompts.informations.size(), 1);
+        QCOMPARE(shell.prompts.questions, QStringList());
+    } else {
+        QTRY_COMPARE(shell.prompts.questions, QStringList(name + " has changed on disk. Reload it?"));
+        QCOMPARE(shell.prompts.informations, QStringList());
+    }
+    QCOMPARE(shell.prompts.unexpected, QStringList());
+}
+
+void TestWindowFeatures::bytesBackAsReadAreNoChange()
+{
+    ShellHarness shell;
+    shell.Open(File("a.mt1"));
+    const QByteArray read = test::ReadBytes(File("a.mt1"));
+    const QStringList shown = shell.edit().Lines();
+
+    // Changed, kept as shown; then written back as it was read: nothing to reload.
+    shell.prompts.yesNoAnswers = {false};
+    test::WriteMemTraceFile(File("a.mt1"), m_stimulusB);
+    QTRY_COMPARE(shell.prompts.questions.size(), 1);
+    QFile file(File("a.mt1"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(read), read.size());
+    file.close();
+    WaitPastSettling();
+    QCOMPARE(shell.prompts.questions.size(), 1);
+
+    // The bytes said no to once, back again: a change from what is shown.
+    shell.prompts.yesNoAnswers = {false};
+    test::WriteMemTraceFile(File("a.mt1"), m_stimulusB);
+    QTRY_COMPARE(shell.prompts.questions.size(), 2);
+    QCOMPARE(shell.edit().Lines(), shown);
+    QCOMPARE(shell.prompts.unexpected, QStringList());
 }
 
 void TestWindowFeatures::ownSaveIsNoChange()

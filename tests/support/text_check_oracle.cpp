@@ -1,6 +1,6 @@
 #include "tests/support/text_check_oracle.h"
 
-#include "core/edit_white_space.h"
+#include "core/line_trim.h"
 #include "core/text_to_mem_trace.h"
 #include "core/trace_data.h"
 

@@ -9,6 +9,7 @@
 #include "core/file_error.h"
 #include "core/file_kind.h"
 #include "core/input_file.h"
+#include "core/line_trim.h"
 #include "core/mem_trace_limits.h"
 #include "core/mem_trace_to_text.h"
 #include "core/messages.h"
@@ -279,10 +280,7 @@ int RunShow(CConsole& console, const std::wstring& file)
         constexpr std::size_t kLinesAtATime = 1024;
         std::wstring text;
         for (std::size_t i = 0; i < data.m_astrLines.size(); ++i) {
-            std::wstring_view content = data.m_astrLines[i];
-            if (content.ends_with(L"\r\n"))
-                content.remove_suffix(2);
-            text += content;
+            text += WithoutLineEnd(data.m_astrLines[i]);
             text += L'\n';
             if ((i + 1) % kLinesAtATime == 0 || i + 1 == data.m_astrLines.size()) {
                 console.Data(text);
