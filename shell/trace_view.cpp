@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/same_file.h"
 #include "core/text_encoding.h"
+#include "core/text_to_mem_trace.h"
 #include "core/trace_file.h"
 #include "res/resource_ids.h"
 #include "shell/prompts.h"
@@ -60,7 +61,7 @@ const CTraceView::CommandEntry CTraceView::kCommandMap[] = {
 };
 
 CTraceView::CTraceView(CPrompts& prompts, QWidget* parent)
-    : QFrame(parent), m_prompts(prompts), m_edit(this), m_toText(&m_traceData), m_toMemTrace(&m_traceData)
+    : QFrame(parent), m_prompts(prompts), m_edit(this)
 {
     // The view draws the sunken edge; the edit control has none of its own.
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -346,9 +347,9 @@ void CTraceView::WatchSourceFiles()
         m_fileWatcher.Clear();
         return;
     }
-    QStringList files{QString::fromStdWString(m_strFullPath)};
-    if (m_bSourceIsText)
-        files.append(QString::fromStdWString(SideFileName(m_strFullPath)));
+    QStringList files;
+    for (const std::wstring& file : TraceSourceFiles(m_strFullPath))
+        files.append(QString::fromStdWString(file));
     m_fileWatcher.Watch(files);
 }
 
@@ -433,14 +434,13 @@ void CTraceView::OnFileSave()
         OnFileSaveAs();
         return;
     }
+    // The file was opened by its name's kind, so the kind it came from is the
+    // kind its name tells.
     CollectEditLines(m_traceData.m_astrLines);
-    const bool failed =
-        m_bSourceIsText
-            ? m_toText.SaveAsText(m_strFullPath, m_traceData.m_aHeaderBytes, m_traceData.m_astrLines)
-            : m_toMemTrace.SaveAsMemTrace(m_strFullPath, m_traceData.m_aHeaderBytes, m_traceData.m_astrLines);
+    const bool failed = !SaveTraceFile(m_strFullPath, m_traceData).saved;
     EndSave(failed, m_traceData.m_strError);
     if (!failed)
-        NoteSaved(m_strFullPath, m_bSourceIsText);
+        NoteSaved(m_strFullPath);
 }
 
 void CTraceView::OnFileSaveAs()
@@ -454,32 +454,21 @@ void CTraceView::OnFileSaveAs()
     }
     // The file name is lowered; the folders stay as they are.
     const std::wstring path = LowerFileNamePart(chosen.toStdWString());
-    bool failed = true;
-    switch (FileKindOf(path)) {
-    case FileKind::Text: {
-        // A side file name that links to the open file would write over it.
-        const std::wstring sideFile = SideFileName(path);
-        if (!m_strFullPath.empty() && IsSameFile(sideFile, m_strFullPath)) {
-            EndSave(true, OutputIsInputMessage(sideFile));
-            return;
-        }
-        CollectEditLines(m_traceData.m_astrLines);
-        failed = m_toText.SaveAsText(path, m_traceData.m_aHeaderBytes, m_traceData.m_astrLines);
-        break;
-    }
-    case FileKind::MemTrace:
-        failed = SaveLinesAsMemTrace(path);
-        break;
-    case FileKind::Refused:
-        EndSave(true, kNoAppropriateFileType);
+    // A side file name that links to the open file would write over it.
+    const std::vector<std::wstring> written = TraceSourceFiles(path);
+    if (written.size() > 1 && !m_strFullPath.empty() && IsSameFile(written.back(), m_strFullPath)) {
+        EndSave(true, OutputIsInputMessage(written.back()));
         return;
     }
+    if (FileKindOf(path) != FileKind::Refused)
+        CollectEditLines(m_traceData.m_astrLines);
+    const bool failed = !SaveTraceFile(path, m_traceData).saved;
     EndSave(failed, m_traceData.m_strError);
     if (!failed)
-        NoteSaved(path, FileKindOf(path) == FileKind::Text);
+        NoteSaved(path);
 }
 
-void CTraceView::NoteSaved(const std::wstring& path, bool asText)
+void CTraceView::NoteSaved(const std::wstring& path)
 {
     const QString saved = QString::fromStdWString(path);
     m_dialogFolder = QFileInfo(saved).absolutePath();
@@ -487,24 +476,36 @@ void CTraceView::NoteSaved(const std::wstring& path, bool asText)
     // What is on disk now is the user's text: a later change is news again.
     m_bChangeOnDiskReported = false;
     m_bRemovalReported = false;
-    m_fileWatcher.NoteOwnWrite(saved);
-    if (asText)
-        m_fileWatcher.NoteOwnWrite(QString::fromStdWString(SideFileName(path)));
+    for (const std::wstring& file : TraceSourceFiles(path))
+        m_fileWatcher.NoteOwnWrite(QString::fromStdWString(file));
 }
+
+namespace {
+
+/// A file dialog's entries from the exchange formats' table: "CSV files (*.csv)".
+QStringList DialogFilters(const std::vector<FileDialogFilter>& filters)
+{
+    QStringList entries;
+    for (const FileDialogFilter& filter : filters) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns)
+            patterns.append(QString::fromStdString(pattern));
+        entries.append(QString::fromStdString(filter.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')'));
+    }
+    return entries;
+}
+
+} // namespace
 
 FileDialogRequest CTraceView::ImportDialogRequest()
 {
-    return {{QStringLiteral("Exchange files (*.s1p *.s2p *.s3p *.s4p *.snp *.ts *.cti *.citi *.csv)"),
-             QStringLiteral("Touchstone files (*.s?p *.ts)"), QStringLiteral("CITIfiles (*.cti *.citi)"),
-             QStringLiteral("CSV files (*.csv)"), QStringLiteral("All Files (*)")},
-            QStringLiteral("s1p"), QString()};
+    return {DialogFilters(ImportDialogFilters()) << QStringLiteral("All Files (*)"), QStringLiteral("s1p"), QString()};
 }
 
 FileDialogRequest CTraceView::ExportDialogRequest()
 {
-    return {{QStringLiteral("Touchstone 1 files (*.s1p)"), QStringLiteral("Touchstone 2.0 files (*.ts)"),
-             QStringLiteral("CITIfiles (*.cti *.citi)"), QStringLiteral("CSV files (*.csv)")},
-            QStringLiteral("s1p"), QString()};
+    return {DialogFilters(ExportDialogFilters()), QStringLiteral("s1p"), QString()};
 }
 
 void CTraceView::OnFileImport()
@@ -577,10 +578,11 @@ void CTraceView::OnFileExport()
     }
     ExportOptions options;
     options.format = *format;
-    options.sourceName = m_strPath;
-    const ExportText exported = WriteExchange(ExchangeTraceFromData(parsed), options);
+    const ExportText exported =
+        WriteExchange(ExchangeTraceFromData(parsed), ExportOptionsFor(parsed, m_strFullPath, options));
     if (!exported.refusal.empty()) {
-        ShowErrorBox(exported.refusal);
+        // The window's own hint: the formats that keep two values per frequency.
+        ShowErrorBox(exported.refusal + L"; export it as a CITIfile (.cti) or CSV (.csv) instead");
         return;
     }
     // Written beside the target and renamed over it: a failure leaves the old file.
@@ -598,12 +600,6 @@ void CTraceView::EndSave(bool failed, std::wstring_view errorText)
     else
         m_bModified = false;
     m_bSaveOk = !failed;
-}
-
-bool CTraceView::SaveLinesAsMemTrace(const std::wstring& path)
-{
-    CollectEditLines(m_traceData.m_astrLines);
-    return m_toMemTrace.SaveAsMemTrace(path, m_traceData.m_aHeaderBytes, m_traceData.m_astrLines);
 }
 
 void CTraceView::OnFileClose()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/mem_trace_to_text.h"
-#include "core/text_to_mem_trace.h"
 #include "core/trace_data.h"
 #include "shell/command_state.h"
 #include "shell/file_change_watcher.h"
@@ -130,7 +128,6 @@ private:
     /// Shows what the data set holds as the trace being edited, unmodified.
     void ShowTraceData();
     /// True on failure: collects the edit lines and saves them as a memory-trace file.
-    bool SaveLinesAsMemTrace(const std::wstring& path);
     /// The error box; an empty text shows "unknown error !".
     void ShowErrorBox(std::wstring_view text);
     /// The end of Save and Save As: the error box after a failure, else the
@@ -140,7 +137,7 @@ private:
     void UpdateCheckStatus();
     /// After a successful Save or Save As to path: the dialogs start in its
     /// folder, it is the newest recent file, and its change is no news.
-    void NoteSaved(const std::wstring& path, bool asText);
+    void NoteSaved(const std::wstring& path);
     /// Watches the files the shown lines came from, if they came from one.
     void WatchSourceFiles();
     /// Another program changed or removed the shown trace's files.
@@ -149,8 +146,6 @@ private:
     CPrompts& m_prompts;
     CTraceEdit m_edit;
     CTraceData m_traceData;
-    CMemTraceToText m_toText;
-    CTextToMemTrace m_toMemTrace;
     bool m_bModified = false;
     bool m_bLoaded = false;
     bool m_bSourceIsText = false;

@@ -4,6 +4,7 @@
 #include "core/exchange_reader.h"
 #include "core/exchange_writer.h"
 #include "core/mem_trace_to_text.h"
+#include "core/text_to_mem_trace.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "shell/trace_view.h"
@@ -34,6 +35,7 @@ private slots:
     void importFailures();
     void exportReadsBack_data();
     void exportReadsBack();
+    void exportNamesTheSourceAndItsFirmware();
     void exportFailures_data();
     void exportFailures();
     void exportThatFailsWritingKeepsTheFile();
@@ -80,7 +82,7 @@ void TestExchangeCommands::importShowsUnsavedText()
 
     QCOMPARE(shell.prompts.errors, QStringList());
     QCOMPARE(shell.prompts.lastOpenRequest.nameFilters.front(),
-             QStringLiteral("Exchange files (*.s1p *.s2p *.s3p *.s4p *.snp *.ts *.cti *.citi *.csv)"));
+             QStringLiteral("Exchange files (*.s?p *.s??p *.ts *.cti *.citi *.csv)"));
     QCOMPARE(shell.edit().Lines(), ShownLines(test::TraceLines(m_stimulus)));
     // Unsaved text of no file: no path in the title, and Save asks for a name.
     QCOMPARE(shell.frame().windowTitle(), QStringLiteral("QelCorvane"));
@@ -193,6 +195,23 @@ void TestExchangeCommands::exportReadsBack()
     QCOMPARE(read.trace.values[0], values);
 }
 
+// The window's export writes the comments the command line's does: the
+// source's name and the firmware version of the header it carries.
+void TestExchangeCommands::exportNamesTheSourceAndItsFirmware()
+{
+    test::MemTraceFile file = test::MemTraceFile::Consistent(m_stimulus, {{0.5f, 0.0f}, {1.5f, -1.0f}});
+    const std::string firmware = "4.10 beta";
+    std::copy(firmware.begin(), firmware.end(), file.header.begin() + kFirmwareVersionOffset);
+    test::WriteFile(File("fw.mt1").toStdString(), file.Serialize());
+    ShellHarness shell;
+    shell.Open(File("fw.mt1"));
+    shell.prompts.saveAnswers = {File("fw.s1p")};
+    shell.frame().OnCommand(ID_FILE_EXPORT);
+    QCOMPARE(shell.prompts.errors, QStringList());
+    const QByteArray written = test::ReadBytes(File("fw.s1p"));
+    QVERIFY2(written.contains("! Source: fw.mt1\n! Firmware Version: 4.10 beta\n"), written.constData());
+}
+
 void TestExchangeCommands::exportFailures_data()
 {
     QTest::addColumn<QString>("target");
@@ -203,7 +222,9 @@ void TestExchangeCommands::exportFailures_data()
     QTest::newRow("other extension") << "out.txt" << false << false << "No appropriate file type!";
     QTest::newRow("missing folder") << "none/out.s1p" << false << false << "File open failed: %1/none/out.s1p !";
     QTest::newRow("two values to Touchstone")
-        << "out.s1p" << true << false << QString::fromStdWString(TouchstoneRefusal(2));
+        << "out.s1p" << true << false
+        << QString::fromStdWString(TouchstoneRefusal(2)) +
+               QStringLiteral("; export it as a CITIfile (.cti) or CSV (.csv) instead");
     QTest::newRow("text that does not parse") << "out.s1p" << false << true << QString();
 }
 
