@@ -44,30 +44,34 @@ std::wstring ExtensionOf(const std::filesystem::path& path)
     return FileExtension(PathBytesToWide(path.native()));
 }
 
-const FormatEntry& EntryOf(ExchangeFormat format)
+/// The entry of a table whose key is `key`; the first entry for none (every
+/// key of an enum has its entry).
+template <class Entry, std::size_t Size, class Key>
+const Entry& EntryWith(const std::array<Entry, Size>& table, Key Entry::*field, Key key)
 {
-    for (const FormatEntry& entry : kFormats)
-        if (entry.format == format)
+    for (const Entry& entry : table)
+        if (entry.*field == key)
             return entry;
-    return kFormats.front();
+    return table.front();
 }
 
-/// The entry of a table whose name is `name` (any case), or nullptr.
-template <class Table, class Name>
-auto FindNamed(const Table& table, std::string_view name, Name nameOf) -> const typename Table::value_type*
+/// The key of the entry whose name in `name` is `text` (any case), or nullopt.
+template <class Entry, std::size_t Size, class Key>
+std::optional<Key> KeyNamed(const std::array<Entry, Size>& table, Key Entry::*key, std::string_view Entry::*name,
+                            std::string_view text)
 {
-    for (const auto& entry : table)
-        if (SameIgnoringCase(nameOf(entry), name))
-            return &entry;
-    return nullptr;
+    for (const Entry& entry : table)
+        if (SameIgnoringCase(entry.*name, text))
+            return entry.*key;
+    return std::nullopt;
 }
 
-template <class Table, class Name>
-std::vector<std::string> NamesOf(const Table& table, Name nameOf)
+template <class Entry, std::size_t Size>
+std::vector<std::string> NamesOf(const std::array<Entry, Size>& table, std::string_view Entry::*name)
 {
     std::vector<std::string> names;
-    for (const auto& entry : table)
-        names.emplace_back(nameOf(entry));
+    for (const Entry& entry : table)
+        names.emplace_back(entry.*name);
     return names;
 }
 
@@ -119,23 +123,22 @@ bool ReadBracketedPorts(std::string_view text, std::size_t& at, int& row, int& c
 
 std::optional<ExchangeFormat> ExchangeFormatNamed(std::string_view name)
 {
-    const FormatEntry* entry = FindNamed(kFormats, name, [](const FormatEntry& e) { return e.name; });
-    return entry != nullptr ? std::optional(entry->format) : std::nullopt;
+    return KeyNamed(kFormats, &FormatEntry::format, &FormatEntry::name, name);
 }
 
 std::string_view ExchangeFormatName(ExchangeFormat format)
 {
-    return EntryOf(format).name;
+    return EntryWith(kFormats, &FormatEntry::format, format).name;
 }
 
 std::vector<std::string> ExchangeFormatNames()
 {
-    return NamesOf(kFormats, [](const FormatEntry& e) { return e.name; });
+    return NamesOf(kFormats, &FormatEntry::name);
 }
 
 std::wstring_view ExportExtension(ExchangeFormat format)
 {
-    return EntryOf(format).exportExtension;
+    return EntryWith(kFormats, &FormatEntry::format, format).exportExtension;
 }
 
 std::string ExportExtensionsText()
@@ -213,17 +216,12 @@ std::vector<FileDialogFilter> ExportDialogFilters()
 
 const FrequencyUnitEntry& FrequencyUnitOf(FrequencyUnit unit)
 {
-    for (const FrequencyUnitEntry& entry : kFrequencyUnits)
-        if (entry.unit == unit)
-            return entry;
-    return kFrequencyUnits.front();
+    return EntryWith(kFrequencyUnits, &FrequencyUnitEntry::unit, unit);
 }
 
 std::optional<FrequencyUnit> FrequencyUnitNamed(std::string_view name)
 {
-    const FrequencyUnitEntry* entry =
-        FindNamed(kFrequencyUnits, name, [](const FrequencyUnitEntry& e) { return e.name; });
-    return entry != nullptr ? std::optional(entry->unit) : std::nullopt;
+    return KeyNamed(kFrequencyUnits, &FrequencyUnitEntry::unit, &FrequencyUnitEntry::name, name);
 }
 
 const FrequencyUnitEntry& FrequencyUnitFor(double hertz)
@@ -236,72 +234,57 @@ const FrequencyUnitEntry& FrequencyUnitFor(double hertz)
 
 std::vector<std::string> FrequencyUnitNames()
 {
-    return NamesOf(kFrequencyUnits, [](const FrequencyUnitEntry& e) { return e.name; });
+    return NamesOf(kFrequencyUnits, &FrequencyUnitEntry::name);
 }
 
 const PairFormatEntry& PairFormatOf(PairFormat format)
 {
-    for (const PairFormatEntry& entry : kPairFormats)
-        if (entry.format == format)
-            return entry;
-    return kPairFormats.front();
+    return EntryWith(kPairFormats, &PairFormatEntry::format, format);
 }
 
 std::optional<PairFormat> TouchstonePairFormatNamed(std::string_view name)
 {
-    const PairFormatEntry* entry =
-        FindNamed(kPairFormats, name, [](const PairFormatEntry& e) { return e.touchstoneName; });
-    return entry != nullptr ? std::optional(entry->format) : std::nullopt;
+    return KeyNamed(kPairFormats, &PairFormatEntry::format, &PairFormatEntry::touchstoneName, name);
 }
 
 std::optional<PairFormat> CitiPairFormatNamed(std::string_view name)
 {
-    const PairFormatEntry* entry = FindNamed(kPairFormats, name, [](const PairFormatEntry& e) { return e.citiName; });
-    return entry != nullptr ? std::optional(entry->format) : std::nullopt;
+    return KeyNamed(kPairFormats, &PairFormatEntry::format, &PairFormatEntry::citiName, name);
 }
 
 std::vector<std::string> TouchstonePairFormatNames()
 {
-    return NamesOf(kPairFormats, [](const PairFormatEntry& e) { return e.touchstoneName; });
+    return NamesOf(kPairFormats, &PairFormatEntry::touchstoneName);
 }
 
 const CsvColumnsEntry& CsvColumnsOf(CsvColumns columns)
 {
-    for (const CsvColumnsEntry& entry : kCsvColumns)
-        if (entry.columns == columns)
-            return entry;
-    return kCsvColumns.front();
+    return EntryWith(kCsvColumns, &CsvColumnsEntry::columns, columns);
 }
 
 std::optional<CsvColumns> CsvColumnsNamed(std::string_view name)
 {
-    const CsvColumnsEntry* entry = FindNamed(kCsvColumns, name, [](const CsvColumnsEntry& e) { return e.name; });
-    return entry != nullptr ? std::optional(entry->columns) : std::nullopt;
+    return KeyNamed(kCsvColumns, &CsvColumnsEntry::columns, &CsvColumnsEntry::name, name);
 }
 
 std::vector<std::string> CsvColumnsNames()
 {
-    return NamesOf(kCsvColumns, [](const CsvColumnsEntry& e) { return e.name; });
+    return NamesOf(kCsvColumns, &CsvColumnsEntry::name);
 }
 
 const CsvSeparatorEntry& CsvSeparatorOf(CsvSeparator separator)
 {
-    for (const CsvSeparatorEntry& entry : kCsvSeparators)
-        if (entry.separator == separator)
-            return entry;
-    return kCsvSeparators.front();
+    return EntryWith(kCsvSeparators, &CsvSeparatorEntry::separator, separator);
 }
 
 std::optional<CsvSeparator> CsvSeparatorNamed(std::string_view name)
 {
-    const CsvSeparatorEntry* entry =
-        FindNamed(kCsvSeparators, name, [](const CsvSeparatorEntry& e) { return e.name; });
-    return entry != nullptr ? std::optional(entry->separator) : std::nullopt;
+    return KeyNamed(kCsvSeparators, &CsvSeparatorEntry::separator, &CsvSeparatorEntry::name, name);
 }
 
 std::vector<std::string> CsvSeparatorNames()
 {
-    return NamesOf(kCsvSeparators, [](const CsvSeparatorEntry& e) { return e.name; });
+    return NamesOf(kCsvSeparators, &CsvSeparatorEntry::name);
 }
 
 bool ReadSParameterAt(std::string_view text, SParameter& parameter, std::size_t& length)

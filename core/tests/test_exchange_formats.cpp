@@ -254,17 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "S11", {5}, {kI}},
         ReadCase{"TouchstoneToldByContent", L"a", 0, "! c\n# Hz S RI R 50\n1 0.5 0\n", "S11", {1}, {Complex(0.5, 0)}},
         ReadCase{"TwelvePortsParameterAboveNine", L"a.s12p", 12,
-                 [] {
-                     // Row by row, each row on new lines, four pairs a line.
-                     std::string text = "# Hz S RI R 50\n1";
-                     for (int row = 1; row <= 12; ++row)
-                         for (int column = 1; column <= 12; ++column) {
-                             if ((row > 1 && column == 1) || (column > 1 && column % 4 == 1))
-                                 text += "\n";
-                             text += " " + std::to_string(row * 100 + column) + " 0";
-                         }
-                     return text + "\n";
-                 }(),
+                 test::TouchstoneOfPorts(12),
                  "S10_10", {1}, {Complex(1010, 0)}},
         ReadCase{"CitiOnePointSegmentsThatIncrease", L"a.cti", 0,
                  "CITIFILE A.01.00\nVAR FREQ MAG 2\nDATA S RI\nSEG_LIST_BEGIN\nSEG 1e9 2e9 1\nSEG 1.5e9 3e9 1\n"

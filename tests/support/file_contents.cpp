@@ -92,4 +92,16 @@ std::vector<std::string> NamesIn(const std::string& folder)
     return names;
 }
 
+std::string TouchstoneOfPorts(int ports)
+{
+    std::string text = "# Hz S RI R 50\n1";
+    for (int row = 1; row <= ports; ++row)
+        for (int column = 1; column <= ports; ++column) {
+            if ((row > 1 && column == 1) || (column > 1 && column % 4 == 1))
+                text += "\n";
+            text += " " + std::to_string(row * 100 + column) + " 0";
+        }
+    return text + "\n";
+}
+
 } // namespace test

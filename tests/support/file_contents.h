@@ -27,4 +27,8 @@ bool Exists(const std::string& path);
 /// The names in the folder, sorted.
 std::vector<std::string> NamesIn(const std::string& folder);
 
+/// A Touchstone 1 file of one frequency (1 Hz) and `ports` ports, written row
+/// by row with four pairs a line as the format has it: S(r,c) = r * 100 + c.
+std::string TouchstoneOfPorts(int ports);
+
 } // namespace test

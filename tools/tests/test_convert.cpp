@@ -883,15 +883,7 @@ TEST_F(ConvertTest, ImportWritesTheTextFormAndTheHeaderItIsGiven)
 
 TEST_F(ConvertTest, ImportTakesParametersOfPortsAboveNine)
 {
-    // A ten-port record: row by row, four pairs a line; S(r,c) holds r*100+c.
-    std::string text = "# Hz S RI R 50\n1";
-    for (int row = 1; row <= 10; ++row)
-        for (int column = 1; column <= 10; ++column) {
-            if ((row > 1 && column == 1) || (column > 1 && column % 4 == 1))
-                text += "\n";
-            text += " " + std::to_string(row * 100 + column) + " 0";
-        }
-    text += "\n";
+    const std::string text = test::TouchstoneOfPorts(10);  // S(r,c) holds r*100+c
     test::WriteFile(m_folder.File("ten.s10p"), Bytes(text.begin(), text.end()));
 
     for (const char* parameter : {"S10,10", "s10_10", "S[10,10]"}) {
