@@ -10,6 +10,9 @@
 
 namespace {
 
+/// What stands between the parts of a readout line.
+constexpr std::wstring_view kPartSeparator = L"   ";
+
 /// The index of the point of a curve on a data line, or nullopt.
 std::optional<std::size_t> PointOfDataLine(const std::vector<CurvePoint>& points, std::size_t dataLine)
 {
@@ -72,9 +75,12 @@ void AppendValue(std::wstring& text, ChartKind kind, const CurvePoint& point, do
             text += L"inf";
         else
             AppendComplex(text, z, 2);
-        text += L" \u03A9   VSWR ";
+        text += L" \u03A9";
+        text += kPartSeparator;
+        text += L"VSWR ";
         AppendFixed(text, Vswr(point.value), 2);
-        text += L"   RL ";
+        text += kPartSeparator;
+        text += L"RL ";
         AppendFixed(text, ReturnLossDb(point.value), 2);
         text += L" dB";
         break;
@@ -121,10 +127,42 @@ std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const Char
         if (curves.curveCount == 2)
             text += curve == 0 ? L"Value 1: " : L"Value 2: ";
         text += FormatFrequencyWithUnit(point.frequency);
-        text += L"   ";
+        text += kPartSeparator;
         AppendValue(text, kind, point, chartValue, options);
     }
     return text;
+}
+
+std::vector<std::wstring> WrapReadout(std::wstring_view readout, double width, const LabelWidth& labelWidth)
+{
+    std::vector<std::wstring> lines;
+    while (true) {
+        const std::size_t end = std::min(readout.find(L'\n'), readout.size());
+        std::wstring_view rest = readout.substr(0, end);
+        std::wstring line;
+        while (!rest.empty()) {
+            const std::size_t cut = std::min(rest.find(kPartSeparator), rest.size());
+            const std::wstring_view part = rest.substr(0, cut);
+            rest.remove_prefix(std::min(rest.size(), cut + kPartSeparator.size()));
+            if (line.empty()) {
+                line = part;
+                continue;
+            }
+            std::wstring longer = line;
+            longer += kPartSeparator;
+            longer += part;
+            if (labelWidth(longer) <= width) {
+                line = std::move(longer);
+            } else {
+                lines.push_back(std::move(line));
+                line = part;
+            }
+        }
+        lines.push_back(std::move(line));
+        if (end == readout.size())
+            return lines;
+        readout.remove_prefix(end + 1);
+    }
 }
 
 std::optional<SampleRef> NearestSample(const std::vector<ChartSeries>& series, const PlotMapping& mapping,

@@ -88,7 +88,9 @@ void UseLightPalette(QWidget& widget)
     widget.setPalette(palette);
 }
 
-/// Whether a pixel within radius of p (device-independent units, ratio 1) has nearly colour.
+/// Whether a pixel within radius of p (device-independent units, ratio 1) has
+/// nearly colour: an antialiased line that falls between two pixel rows shows
+/// three quarters of its colour in each, which still counts.
 bool HasColourNear(const QImage& image, QPointF p, const QColor& colour, int radius = 2)
 {
     for (int dy = -radius; dy <= radius; ++dy) {
@@ -98,7 +100,7 @@ bool HasColourNear(const QImage& image, QPointF p, const QColor& colour, int rad
                 continue;
             const QColor seen = image.pixelColor(at);
             if (std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green()) +
-                    std::abs(seen.blue() - colour.blue()) < 60)
+                    std::abs(seen.blue() - colour.blue()) < 130)
                 return true;
         }
     }
