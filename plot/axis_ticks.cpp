@@ -207,7 +207,13 @@ FrequencySpanTexts FrequencySpanTextsOf(AxisRange range)
         return std::clamp(static_cast<int>(std::ceil(-std::log10(resolution) - kSlack)), 0, kMostDecimals);
     };
     const int decimals = decimalsIn(unit);
+    std::wstring startToStop;
+    AppendFixed(startToStop, range.low / unit.hertz, decimals);
+    startToStop += L" - ";
+    AppendFixed(startToStop, range.high / unit.hertz, decimals);
+    startToStop += L' ';
+    startToStop += unit.name;
     return {FrequencyText(L"Start", range.low, unit, decimals), FrequencyText(L"Stop", range.high, unit, decimals),
             FrequencyText(L"Centre", (range.low + range.high) / 2.0, unit, decimals),
-            FrequencyText(L"Span", span, spanUnit, decimalsIn(spanUnit))};
+            FrequencyText(L"Span", span, spanUnit, decimalsIn(spanUnit)), std::move(startToStop)};
 }

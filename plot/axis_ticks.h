@@ -72,11 +72,13 @@ std::vector<AxisTick> ValueTicks(AxisRange range, int maxTicks);
 
 /// What a frequency axis spans, in its unit with the decimals that tell a
 /// thousandth of the span apart: "Start 1.000 GHz", "Stop 5.900 GHz",
-/// "Centre 3.450 GHz", "Span 4.900 GHz" (the span in its own unit).
+/// "Centre 3.450 GHz", "Span 4.900 GHz" (the span in its own unit), and
+/// start to stop where little room is left: "1.000 - 5.900 GHz".
 struct FrequencySpanTexts {
     std::wstring start;
     std::wstring stop;
     std::wstring centre;
     std::wstring span;
+    std::wstring startToStop;
 };
 FrequencySpanTexts FrequencySpanTextsOf(AxisRange range);

@@ -603,10 +603,11 @@ void CPlotWidget::PaintFrequencySpan(QPainter& painter, const QRectF& line, Axis
     const double middleWidth = metrics.horizontalAdvance(middle);
     painter.setPen(colours.dimText);
     // Start at the left, stop at the right, centre and span between them
-    // while they fit; start and stop alone otherwise; cut short at last.
+    // while they fit; start and stop alone otherwise; then the bare range,
+    // cut short at last.
     if (startWidth + stopWidth + gap > line.width()) {
         DrawLabel(painter, metrics, line, Qt::AlignLeft | Qt::AlignVCenter,
-                  metrics.elidedText(start + QStringLiteral("   ") + stop, Qt::ElideRight, line.width()));
+                  metrics.elidedText(Text(texts.startToStop), Qt::ElideRight, line.width()));
         return;
     }
     DrawLabel(painter, metrics, line, Qt::AlignLeft | Qt::AlignVCenter, start);

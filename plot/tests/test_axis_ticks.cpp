@@ -178,10 +178,13 @@ TEST(AxisTicks, FrequencySpanTextsResolveAThousandthOfTheSpan)
         FrequencySpanTexts texts;
     };
     const Case cases[] = {
-        {{1e9, 5.9e9}, {L"Start 1.000 GHz", L"Stop 5.900 GHz", L"Centre 3.450 GHz", L"Span 4.900 GHz"}},
-        {{1e9, 1.24e9}, {L"Start 1.0000 GHz", L"Stop 1.2400 GHz", L"Centre 1.1200 GHz", L"Span 240.0 MHz"}},
-        {{100e3, 300e3}, {L"Start 100.0 kHz", L"Stop 300.0 kHz", L"Centre 200.0 kHz", L"Span 200.0 kHz"}},
-        {{0, 500}, {L"Start 0 Hz", L"Stop 500 Hz", L"Centre 250 Hz", L"Span 500 Hz"}},
+        {{1e9, 5.9e9},
+         {L"Start 1.000 GHz", L"Stop 5.900 GHz", L"Centre 3.450 GHz", L"Span 4.900 GHz", L"1.000 - 5.900 GHz"}},
+        {{1e9, 1.24e9},
+         {L"Start 1.0000 GHz", L"Stop 1.2400 GHz", L"Centre 1.1200 GHz", L"Span 240.0 MHz", L"1.0000 - 1.2400 GHz"}},
+        {{100e3, 300e3},
+         {L"Start 100.0 kHz", L"Stop 300.0 kHz", L"Centre 200.0 kHz", L"Span 200.0 kHz", L"100.0 - 300.0 kHz"}},
+        {{0, 500}, {L"Start 0 Hz", L"Stop 500 Hz", L"Centre 250 Hz", L"Span 500 Hz", L"0 - 500 Hz"}},
     };
     for (const Case& c : cases) {
         const FrequencySpanTexts texts = FrequencySpanTextsOf(c.range);
@@ -189,6 +192,7 @@ TEST(AxisTicks, FrequencySpanTextsResolveAThousandthOfTheSpan)
         EXPECT_EQ(texts.stop, c.texts.stop);
         EXPECT_EQ(texts.centre, c.texts.centre);
         EXPECT_EQ(texts.span, c.texts.span);
+        EXPECT_EQ(texts.startToStop, c.texts.startToStop);
     }
     EXPECT_EQ(FrequencyAxisUnitOf({1e6, 3e9}).name, L"GHz");
     EXPECT_EQ(FrequencyAxisUnitOf({0, 999e3}).name, L"kHz");
