@@ -61,7 +61,7 @@ std::size_t Refresh(const TextCheck& check, ChartKind kind, ChartState& chart)
     CurvesFromDataLines(chart.lines, check.Summary().factor, chart.curves);
     ComputeSeries(chart.curves, kind, {}, chart.series);
     const bool frequencyAxis = ChartHasFrequencyAxis(kind);
-    const ChartAxes axes = ChartAxesFor(chart.series, kind, {}, {}, kArea.height, kValueSpacing);
+    const ChartAxes axes = ChartAxesFor(chart.curves, chart.series, kind, {}, {}, kArea.height, kValueSpacing);
     const PlotMapping mapping = frequencyAxis ? PlotMapping(kArea, axes.x.range, axes.y.range) : SmithMapping(kArea);
     std::size_t points = 0;
     for (const ChartSeries& series : chart.series) {

@@ -26,16 +26,16 @@ double Resolution(ChartKind kind)
 
 } // namespace
 
-AxisRange FrequencyExtent(const std::vector<ChartSeries>& series)
+AxisRange FrequencyExtent(const TraceCurves& curves)
 {
     double low = INFINITY;
     double high = -INFINITY;
-    for (const ChartSeries& one : series) {
-        for (const ChartSample& sample : one.samples) {
-            if (!std::isfinite(sample.x))
+    for (int curve = 0; curve < curves.curveCount && curve < 2; ++curve) {
+        for (const CurvePoint& point : curves.curves[curve]) {
+            if (!std::isfinite(point.frequency))
                 continue;
-            low = std::min(low, sample.x);
-            high = std::max(high, sample.x);
+            low = std::min(low, point.frequency);
+            high = std::max(high, point.frequency);
         }
     }
     if (low > high)
@@ -45,7 +45,7 @@ AxisRange FrequencyExtent(const std::vector<ChartSeries>& series)
     return {low, high};
 }
 
-AxisRange DrawableValueRange(const std::vector<ChartSeries>& series)
+std::optional<AxisRange> DrawableValueRange(const std::vector<ChartSeries>& series)
 {
     double low = INFINITY;
     double high = -INFINITY;
@@ -58,8 +58,8 @@ AxisRange DrawableValueRange(const std::vector<ChartSeries>& series)
         }
     }
     if (low > high)
-        return {0.0, 1.0};
-    return {low, high};
+        return std::nullopt;
+    return AxisRange{low, high};
 }
 
 double MinimumValueSpan(ChartKind kind, AxisRange values)
@@ -99,15 +99,20 @@ ScaledAxis AutoscaleValueAxis(AxisRange values, ChartKind kind, double length, T
     return {{low, high}, 0.0, 0.0};
 }
 
-ChartAxes ChartAxesFor(const std::vector<ChartSeries>& series, ChartKind kind, const ValueScale& scale,
-                       const ChartZoom& zoom, double height, TickSpacing valueSpacing)
+ChartAxes ChartAxesFor(const TraceCurves& curves, const std::vector<ChartSeries>& series, ChartKind kind,
+                       const ValueScale& scale, const ChartZoom& zoom, double height, TickSpacing valueSpacing)
 {
     if (const std::optional<ChartRanges>& zoomed = zoom.Ranges())
         return {{zoomed->x}, {zoomed->y}};
     if (!ChartHasFrequencyAxis(kind))
         return {{{-1.0, 1.0}}, {{-1.0, 1.0}}};
-    const ScaledAxis x{FrequencyExtent(series)};
+    const ScaledAxis x{FrequencyExtent(curves)};
     if (const std::optional<ScaledAxis> manual = ManualValueAxis(scale))
         return {x, *manual};
-    return {x, AutoscaleValueAxis(DrawableValueRange(series), kind, height, valueSpacing)};
+    const std::optional<AxisRange> values = DrawableValueRange(series);
+    if (!values) {
+        const ValueScale usual = DefaultValueScale(kind);
+        return {x, {{usual.bottom, usual.top}}};
+    }
+    return {x, AutoscaleValueAxis(*values, kind, height, valueSpacing)};
 }

@@ -6,18 +6,20 @@
 #include "plot/chart_zoom.h"
 #include "plot/value_scale.h"
 
+#include <optional>
 #include <vector>
 
 // The rules that set what a chart's axes span: the frequency axis over every
 // frequency of the trace, the value axis autoscaled (with a least span) or
 // set by hand, and a zoom over both.
 
-/// Every finite frequency (x) of the samples, also of those whose value
-/// cannot be drawn (gaps, clipped): the axis holds the whole trace. One
-/// frequency alone gets a little room round it; none gives {0, 1}.
-AxisRange FrequencyExtent(const std::vector<ChartSeries>& series);
-/// The values (y) that can be drawn: finite and not clipped; {0, 1} when none.
-AxisRange DrawableValueRange(const std::vector<ChartSeries>& series);
+/// Every finite frequency of the curves' points, also of those whose value
+/// cannot be drawn (no magnitude in dB, total reflection on VSWR, not a
+/// number): the axis holds the whole trace. One frequency alone gets a little
+/// room round it; none gives {0, 1}.
+AxisRange FrequencyExtent(const TraceCurves& curves);
+/// The values (y) that can be drawn: finite and not clipped; nullopt when none.
+std::optional<AxisRange> DrawableValueRange(const std::vector<ChartSeries>& series);
 
 /// The least span an autoscaled value axis shows: the chart's resolution
 /// (0.1 dB, 0.1°, 0.01 ns, 0.001 of a real or imaginary part, 0.01 of VSWR)
@@ -36,9 +38,11 @@ struct ChartAxes {
     ScaledAxis x;
     ScaledAxis y;
 };
-/// The axes a chart of the series shows with a value axis of height pixels:
-/// the zoom's ranges while zoomed; else the frequency extent beside the
-/// kind's manual value scale, or the autoscaled values when it is automatic.
-/// The Smith chart shows the unit circle's square unless zoomed.
-ChartAxes ChartAxesFor(const std::vector<ChartSeries>& series, ChartKind kind, const ValueScale& scale,
-                       const ChartZoom& zoom, double height, TickSpacing valueSpacing);
+/// The axes a chart of the curves' series shows with a value axis of height
+/// pixels: the zoom's ranges while zoomed; else the curves' frequency extent
+/// beside the kind's manual value scale, or the series' values autoscaled
+/// when it is automatic (with no value to draw, as a short on VSWR, the
+/// kind's usual top and bottom). The Smith chart shows the unit circle's
+/// square unless zoomed.
+ChartAxes ChartAxesFor(const TraceCurves& curves, const std::vector<ChartSeries>& series, ChartKind kind,
+                       const ValueScale& scale, const ChartZoom& zoom, double height, TickSpacing valueSpacing);

@@ -266,7 +266,7 @@ void CPlotWidget::MakeLayout(Layout& layout) const
     layout.name = named ? QRectF(rect.right() - kEdge - nameWidth, rect.top() + 4, nameWidth, line) : QRectF();
     const double top = layout.readout.bottom() + 4;
     if (m_kind == ChartKind::Smith) {
-        const AxisRange frequencies = FrequencyExtent(m_series);
+        const AxisRange frequencies = FrequencyExtent(m_curves);
         // Room around the circle for the reactance labels, the start and stop below.
         const double margin = metrics.horizontalAdvance(QStringLiteral("-j0.5")) + 4;
         layout.span = QRectF(rect.left() + kEdge, rect.bottom() - 4 - line, inner, line);
@@ -274,7 +274,7 @@ void CPlotWidget::MakeLayout(Layout& layout) const
                               layout.span.top() - 4 - top - line - margin);
         layout.valueTitle = layout.frequencyTitle = QRectF();
         const PlotMapping whole = SmithMapping(PlotRectOf(layout.chart));
-        const ChartAxes axes = ChartAxesFor(m_series, m_kind, {}, m_zoom, 0, {});
+        const ChartAxes axes = ChartAxesFor(m_curves, m_series, m_kind, {}, m_zoom, 0, {});
         layout.mapping = PlotMapping(whole.Area(), axes.x.range, axes.y.range);
         layout.xTicks.clear();
         layout.yTicks.clear();
@@ -293,8 +293,8 @@ void CPlotWidget::MakeLayout(Layout& layout) const
     const double height = std::max(1.0, chartBottom - chartTop);
 
     const TickSpacing valueSpacing{kValueLabelSpacing, line * 1.5};
-    const ChartAxes axes = ChartAxesFor(m_series, m_kind, m_scales[static_cast<std::size_t>(m_kind)], m_zoom, height,
-                                        valueSpacing);
+    const ChartAxes axes = ChartAxesFor(m_curves, m_series, m_kind, m_scales[static_cast<std::size_t>(m_kind)], m_zoom,
+                                        height, valueSpacing);
     layout.yTicks = ReadableTicks(axes.y.range, height, valueSpacing, 1.0, {}, axes.y.step, axes.y.origin);
     double labelsWidth = 0.0;
     for (const AxisTick& tick : layout.yTicks)

@@ -16,25 +16,29 @@ using Complex = std::complex<double>;
 
 TEST(ChartAxes, TheFrequencyExtentHoldsEveryFrequencyTheValuesOnlyTheDrawable)
 {
-    ChartSeries one;
-    one.samples = {{1e9, -3}, {2e9, -INFINITY, 2, false, true}, {5e9, NAN, 3, true}, {3e9, -12}, {NAN, 7, 4, true}};
-    ChartSeries two;
-    two.samples = {{0.5e9, 4}};
-    const AxisRange x = FrequencyExtent({one, two});
-    const AxisRange y = DrawableValueRange({one, two});
+    TraceCurves curves;
+    curves.curveCount = 2;
+    curves.curves[0] = {{1e9, {1, 0}}, {2e9, {0, 0}}, {5e9, {NAN, 0}}, {3e9, {0.5, 0}}, {NAN, {1, 0}}};
+    curves.curves[1] = {{0.5e9, {1, 0}}};
+    const AxisRange x = FrequencyExtent(curves);
     EXPECT_EQ(x.low, 0.5e9);
     EXPECT_EQ(x.high, 5e9);
-    EXPECT_EQ(y.low, -12);
-    EXPECT_EQ(y.high, 4);
-    const AxisRange none = DrawableValueRange({});
-    EXPECT_EQ(none.low, 0.0);
-    EXPECT_EQ(none.high, 1.0);
+
+    ChartSeries one;
+    one.samples = {{1e9, -3}, {2e9, -INFINITY, 2, false, true}, {5e9, NAN, 3, true}, {3e9, -12}};
+    ChartSeries two;
+    two.samples = {{0.5e9, 4}};
+    const std::optional<AxisRange> y = DrawableValueRange({one, two});
+    ASSERT_TRUE(y.has_value());
+    EXPECT_EQ(y->low, -12);
+    EXPECT_EQ(y->high, 4);
+    EXPECT_FALSE(DrawableValueRange({}).has_value());
+    EXPECT_FALSE(DrawableValueRange({ChartSeries{L"", 0, false, {{2e9, INFINITY, 1, false, true}}}}).has_value());
     // One frequency alone: a little room around it.
-    ChartSeries single;
-    single.samples = {{2e9, 1}};
-    const AxisRange around = FrequencyExtent({single});
+    const AxisRange around = FrequencyExtent(CurveOf(1, 2e9, 1, [](double) { return Complex(1, 0); }));
     EXPECT_LT(around.low, 2e9);
     EXPECT_GT(around.high, 2e9);
+    EXPECT_EQ(FrequencyExtent(TraceCurves{}).high, 1.0);
 }
 
 TEST(ChartAxes, PointsWithoutADrawableValueStillSpanTheFrequencyAxis)
@@ -50,7 +54,7 @@ TEST(ChartAxes, PointsWithoutADrawableValueStillSpanTheFrequencyAxis)
     const TraceCurves curves = CurvesFromDataLines(DataLinesOf(frequencies, values), 1);
     for (const ChartKind kind : {ChartKind::LogMagnitude, ChartKind::Vswr}) {
         const std::vector<ChartSeries> series = ComputeSeries(curves, kind, {});
-        const ChartAxes axes = ChartAxesFor(series, kind, {}, {}, 400, {48, 30});
+        const ChartAxes axes = ChartAxesFor(curves, series, kind, {}, {}, 400, {48, 30});
         EXPECT_EQ(axes.x.range.low, 1e9) << ChartKindName(kind).size();
         EXPECT_EQ(axes.x.range.high, 1.24e9) << ChartKindName(kind).size();
     }
@@ -99,6 +103,17 @@ TEST(ChartAxes, AutoscalingKeepsALeastSpanAndShortLabels)
     EXPECT_GE(AutoscaleValueAxis({1.01, 3}, ChartKind::Vswr, 400, {48, 30}).range.low, 0.0);
 }
 
+TEST(ChartAxes, NoValueToDrawGivesTheKindsUsualRange)
+{
+    // A short: total reflection everywhere, no VSWR and 0 dB.
+    const TraceCurves curves = CurveOf(11, 1e9, 1e8, [](double) { return Complex(-1, 0); });
+    const ChartAxes vswr = ChartAxesFor(curves, ComputeSeries(curves, ChartKind::Vswr, {}), ChartKind::Vswr, {}, {}, 400,
+                                        {48, 30});
+    EXPECT_EQ(vswr.y.range.low, 1.0);
+    EXPECT_EQ(vswr.y.range.high, 6.0);
+    EXPECT_EQ(vswr.x.range.high, 2e9);
+}
+
 TEST(ChartAxes, TheZoomThenTheManualScaleThenAutoscaling)
 {
     const TraceCurves curves = CurveOf(11, 1e9, 1e8, [](double) { return Complex(0.1, 0); });  // -20 dB
@@ -109,26 +124,26 @@ TEST(ChartAxes, TheZoomThenTheManualScaleThenAutoscaling)
     manual.bottom = -70;
     ChartZoom zoom;
 
-    const ChartAxes automatic = ChartAxesFor(series, ChartKind::LogMagnitude, {}, zoom, 400, {48, 30});
+    const ChartAxes automatic = ChartAxesFor(curves, series, ChartKind::LogMagnitude, {}, zoom, 400, {48, 30});
     EXPECT_EQ(automatic.x.range.low, 1e9);
     EXPECT_EQ(automatic.x.range.high, 2e9);
     EXPECT_LT(automatic.y.range.low, -20);
     EXPECT_GT(automatic.y.range.high, -20);
     EXPECT_LT(automatic.y.range.high - automatic.y.range.low, 1);
 
-    const ChartAxes scaled = ChartAxesFor(series, ChartKind::LogMagnitude, manual, zoom, 400, {48, 30});
+    const ChartAxes scaled = ChartAxesFor(curves, series, ChartKind::LogMagnitude, manual, zoom, 400, {48, 30});
     EXPECT_EQ(scaled.x.range.high, 2e9);
     EXPECT_EQ(scaled.y.range.low, -70);
     EXPECT_EQ(scaled.y.range.high, 10);
 
     const PlotMapping mapping({0, 0, 100, 80}, scaled.x.range, scaled.y.range);
     ASSERT_TRUE(zoom.ZoomToRectangle(mapping, {0, 0}, {50, 40}, false));
-    const ChartAxes zoomed = ChartAxesFor(series, ChartKind::LogMagnitude, manual, zoom, 400, {48, 30});
+    const ChartAxes zoomed = ChartAxesFor(curves, series, ChartKind::LogMagnitude, manual, zoom, 400, {48, 30});
     EXPECT_DOUBLE_EQ(zoomed.x.range.high, 1.5e9);
     EXPECT_DOUBLE_EQ(zoomed.y.range.low, -30);
 
-    const ChartAxes smith = ChartAxesFor(ComputeSeries(curves, ChartKind::Smith, {}), ChartKind::Smith, manual, {}, 400,
-                                         {48, 30});
+    const ChartAxes smith = ChartAxesFor(curves, ComputeSeries(curves, ChartKind::Smith, {}), ChartKind::Smith, manual,
+                                         {}, 400, {48, 30});
     EXPECT_EQ(smith.x.range.low, -1.0);
     EXPECT_EQ(smith.y.range.high, 1.0);
 }

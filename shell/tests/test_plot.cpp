@@ -805,6 +805,11 @@ void TestPlot::axesAreReadableWithTitlesAndSpan()
         QVERIFY2(svg.contains(text), qPrintable(text));
     plot.SetUnwrapPhase(true);
     QVERIFY(SvgOf(plot, kImageSize).contains(QStringLiteral("Unwrapped phase (\u00B0)")));
+    // The Smith chart has no frequency axis, but tells the trace's start and stop.
+    plot.SetKind(ChartKind::Smith);
+    const QString smith = SvgOf(plot, kImageSize);
+    QVERIFY(smith.contains(QStringLiteral("Start 1.000 GHz")));
+    QVERIFY(smith.contains(QStringLiteral("Stop 5.900 GHz")));
 }
 
 void TestPlot::barShowsOnlyTheSwitchesThatApply()
