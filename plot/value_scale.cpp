@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -26,30 +27,25 @@ double DivisionsBelow(ValueScale::Position position)
 
 ValueScale DefaultValueScale(ChartKind kind)
 {
+    struct Usual {
+        double top, bottom, reference, perDivision;
+        ValueScale::Position position;
+    };
+    // In the order of the kinds: dB, phase, group delay, real/imaginary,
+    // VSWR, the Smith chart (which has no value axis).
+    static constexpr Usual kUsual[] = {
+        {0, -50, 0, 5, ValueScale::Position::Top},      {180, -180, 0, 45, ValueScale::Position::Centre},
+        {10, 0, 0, 1, ValueScale::Position::Bottom},    {1, -1, 0, 0.2, ValueScale::Position::Centre},
+        {6, 1, 1, 0.5, ValueScale::Position::Bottom},   {1, -1, 0, 0.2, ValueScale::Position::Centre},
+    };
+    static_assert(std::size(kUsual) == std::size(kAllChartKinds));
+    const Usual& usual = kUsual[static_cast<std::size_t>(kind)];
     ValueScale scale;
-    switch (kind) {
-    case ChartKind::LogMagnitude:
-        scale.top = 0, scale.bottom = -50, scale.reference = 0, scale.perDivision = 5;
-        scale.position = ValueScale::Position::Top;
-        break;
-    case ChartKind::Phase:
-        scale.top = 180, scale.bottom = -180, scale.reference = 0, scale.perDivision = 45;
-        scale.position = ValueScale::Position::Centre;
-        break;
-    case ChartKind::GroupDelay:
-        scale.top = 10, scale.bottom = 0, scale.reference = 0, scale.perDivision = 1;
-        scale.position = ValueScale::Position::Bottom;
-        break;
-    case ChartKind::RealImaginary:
-    case ChartKind::Smith:
-        scale.top = 1, scale.bottom = -1, scale.reference = 0, scale.perDivision = 0.2;
-        scale.position = ValueScale::Position::Centre;
-        break;
-    case ChartKind::Vswr:
-        scale.top = 6, scale.bottom = 1, scale.reference = 1, scale.perDivision = 0.5;
-        scale.position = ValueScale::Position::Bottom;
-        break;
-    }
+    scale.top = usual.top;
+    scale.bottom = usual.bottom;
+    scale.reference = usual.reference;
+    scale.perDivision = usual.perDivision;
+    scale.position = usual.position;
     return scale;
 }
 

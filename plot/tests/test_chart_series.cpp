@@ -163,13 +163,7 @@ TEST(ChartSeries, GroupDelayOfAOneNanosecondLineIsOneNanosecond)
 {
     // A 1 ns delay line from 1 MHz to 3 GHz, its values stored as floats: the
     // phase turns 3 times, 0.54 degrees a step.
-    std::vector<double> frequencies;
-    std::vector<Complex> values;
-    for (int i = 0; i < 2001; ++i) {
-        frequencies.push_back(1e6 + 1.4995e6 * i);
-        values.push_back(std::polar(1.0, -2.0 * std::numbers::pi * frequencies.back() * 1e-9));
-    }
-    const TraceCurves curves = CurvesFromDataLines(DataLinesOf(frequencies, values), 1);
+    const TraceCurves curves = DelayLineOf(2001, 1e6, 1.4995e6, 1e-9);
     const ChartSeries delay = ComputeSeries(curves, ChartKind::GroupDelay, {})[0];
     ASSERT_EQ(delay.samples.size(), 2001u);
     for (const ChartSample& sample : delay.samples) {
@@ -215,13 +209,7 @@ TEST(ChartSeries, AWiderDelayApertureSmoothsTheNoiseOfClosePoints)
 {
     // A 1 ns delay line in steps of 10 kHz, its values stored as floats: the
     // phase's rounding is a noise of 1e-4 ns between neighbours.
-    std::vector<double> frequencies;
-    std::vector<Complex> values;
-    for (int i = 0; i < 2001; ++i) {
-        frequencies.push_back(1e9 + 1e4 * i);
-        values.push_back(std::polar(1.0, -2.0 * std::numbers::pi * frequencies.back() * 1e-9));
-    }
-    const TraceCurves curves = CurvesFromDataLines(DataLinesOf(frequencies, values), 1);
+    const TraceCurves curves = DelayLineOf(2001, 1e9, 1e4, 1e-9);
     const auto largestError = [&curves](DelayAperture aperture) {
         ChartOptions options;
         options.delayAperture = aperture;

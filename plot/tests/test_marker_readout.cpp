@@ -48,13 +48,7 @@ TEST(MarkerReadout, ReadoutsOfEveryChart)
 
 TEST(MarkerReadout, UnwrappedPhaseAndGroupDelayComeFromTheWholeCurve)
 {
-    std::vector<double> frequencies;
-    std::vector<Complex> values;
-    for (int i = 0; i < 201; ++i) {
-        frequencies.push_back(1e9 + 5e6 * i);
-        values.push_back(std::polar(1.0, -2.0 * std::numbers::pi * frequencies.back() * 1e-9));
-    }
-    const TraceCurves curves = CurvesFromDataLines(DataLinesOf(frequencies, values), 1);
+    const TraceCurves curves = DelayLineOf(201, 1e9, 5e6, 1e-9);
     EXPECT_EQ(MarkerReadout(curves, ChartKind::GroupDelay, {}, 101), L"1.500 GHz   1.000 ns");
     // Three quarters of a turn after the first point, which reads 0 degrees.
     EXPECT_EQ(MarkerReadout(curves, ChartKind::Phase, {false, 50.0, {}}, 151), L"1.750 GHz   90.00\u00B0");

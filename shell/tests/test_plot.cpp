@@ -241,6 +241,15 @@ QString SvgOf(const CPlotWidget& plot, QSize size)
     return QString::fromUtf8(buffer.data());
 }
 
+/// A plot on the light palette in its font made larger by scale.
+void UseLightPaletteAndFont(CPlotWidget& plot, double scale)
+{
+    UseLightPalette(plot);
+    QFont font = plot.font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    plot.setFont(font);
+}
+
 /// Whether the first data line of the edit control is laid out on one line.
 bool DataLineUnwrapped(CTraceEdit& edit)
 {
@@ -657,10 +666,7 @@ void TestPlot::flatLinesStayFlatAndLabelsStayInside()
     QFETCH(double, flatAt);
 
     CPlotWidget plot;
-    UseLightPalette(plot);
-    QFont font = plot.font();
-    font.setPointSizeF(font.pointSizeF() * fontScale);
-    plot.setFont(font);
+    UseLightPaletteAndFont(plot, fontScale);
     plot.SetKind(kind);
     plot.SetUnwrapPhase(true);
     plot.SetCurves(CurvesOf(values));
@@ -713,10 +719,7 @@ void TestPlot::readoutNeverOverlapsTheChartsName()
     QFETCH(double, fontScale);
 
     CPlotWidget plot;
-    UseLightPalette(plot);
-    QFont font = plot.font();
-    font.setPointSizeF(font.pointSizeF() * fontScale);
-    plot.setFont(font);
+    UseLightPaletteAndFont(plot, fontScale);
     plot.SetKind(kind);
     const Values values = Repeated({0.2, 0.1}, 20);
     plot.SetCurves(twoValues ? CurvesOf(values, Repeated({-0.3, 0.05}, 20)) : CurvesOf(values));
