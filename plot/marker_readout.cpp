@@ -88,19 +88,31 @@ void AppendValue(std::wstring& text, ChartKind kind, const CurvePoint& point, do
     }
 }
 
+/// Whether a kind's value at a point depends on the whole curve: the unwrapped
+/// phase and the group delay.
+bool NeedsWholeCurve(ChartKind kind, const ChartOptions& options)
+{
+    return kind == ChartKind::GroupDelay || (kind == ChartKind::Phase && options.unwrapPhase);
+}
+
 } // namespace
 
 std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const ChartOptions& options,
                            std::size_t line)
 {
+    std::vector<ChartSeries> series;
+    if (NeedsWholeCurve(kind, options) && DataLineOf(curves, line) != 0)
+        ComputeSeries(curves, kind, options, series);
+    return MarkerReadout(curves, kind, options, line, series);
+}
+
+std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const ChartOptions& options,
+                           std::size_t line, const std::vector<ChartSeries>& series)
+{
     const std::size_t dataLine = DataLineOf(curves, line);
     if (dataLine == 0)
         return {};
-    // Unwrapped phase and group delay depend on the whole curve.
-    const bool wholeCurve = kind == ChartKind::GroupDelay || (kind == ChartKind::Phase && options.unwrapPhase);
-    std::vector<ChartSeries> series;
-    if (wholeCurve)
-        ComputeSeries(curves, kind, options, series);
+    const bool wholeCurve = NeedsWholeCurve(kind, options);
     // Both values of the frequency: the pair's first data line and the one after it.
     const std::size_t pairStart = curves.curveCount == 2 ? dataLine - (dataLine - 1) % 2 : dataLine;
     std::wstring text;
@@ -115,8 +127,12 @@ std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const Char
         case ChartKind::LogMagnitude: chartValue = MagnitudeDb(point.value); break;
         case ChartKind::Phase:
         case ChartKind::GroupDelay:
-            chartValue = wholeCurve ? series[static_cast<std::size_t>(curve)].samples[*index].y
-                                    : PhaseDegrees(point.value);
+            if (!wholeCurve) {
+                chartValue = PhaseDegrees(point.value);
+            } else if (static_cast<std::size_t>(curve) < series.size() &&
+                       *index < series[static_cast<std::size_t>(curve)].samples.size()) {
+                chartValue = series[static_cast<std::size_t>(curve)].samples[*index].y;
+            }
             break;
         case ChartKind::Vswr: chartValue = Vswr(point.value); break;
         case ChartKind::RealImaginary:

@@ -17,6 +17,11 @@
 /// One line per curve for two values. Empty when the line holds no point.
 std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const ChartOptions& options,
                            std::size_t line);
+/// The same read from the chart's series as ComputeSeries made them of these
+/// curves, kind and options, which a chart keeps: the unwrapped phase and the
+/// group delay are not computed again for each readout.
+std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const ChartOptions& options,
+                           std::size_t line, const std::vector<ChartSeries>& series);
 
 /// A readout in lines no wider than width (measured by labelWidth): each of
 /// its lines broken where its parts meet (the three blanks between them),

@@ -217,7 +217,8 @@ QString CPlotWidget::HoverReadout() const
 {
     if (!m_hover)
         return {};
-    return Text(MarkerReadout(m_curves, m_kind, m_options, m_series[m_hover->series].samples[m_hover->sample].line));
+    const std::size_t line = m_series[m_hover->series].samples[m_hover->sample].line;
+    return Text(MarkerReadout(m_curves, m_kind, m_options, line, m_series));
 }
 
 // ---- geometry ----
@@ -242,7 +243,7 @@ int CPlotWidget::ReadoutLinesFor(double width) const
     // The readout of the first point stands for all: the room stays put as
     // the marker moves.
     const QFontMetricsF metrics(font());
-    const std::wstring readout = MarkerReadout(m_curves, m_kind, m_options, m_curves.curves[0].front().line);
+    const std::wstring readout = MarkerReadout(m_curves, m_kind, m_options, m_curves.curves[0].front().line, m_series);
     const int lines = static_cast<int>(WrapReadout(readout, width, WidthsIn(metrics)).size());
     return std::max(least, lines);
 }
@@ -507,7 +508,7 @@ void CPlotWidget::PaintReadout(QPainter& painter, const Layout& layout, const Co
     }
     if (!m_markerLine)
         return;
-    const std::vector<std::wstring> lines = WrapReadout(MarkerReadout(m_curves, m_kind, m_options, *m_markerLine),
+    const std::vector<std::wstring> lines = WrapReadout(MarkerReadout(m_curves, m_kind, m_options, *m_markerLine, m_series),
                                                         layout.readout.width(), WidthsIn(metrics));
     painter.setPen(colours.text);
     const double line = metrics.height();

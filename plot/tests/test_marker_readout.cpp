@@ -50,6 +50,10 @@ TEST(MarkerReadout, UnwrappedPhaseAndGroupDelayComeFromTheWholeCurve)
 {
     const TraceCurves curves = DelayLineOf(201, 1e9, 5e6, 1e-9);
     EXPECT_EQ(MarkerReadout(curves, ChartKind::GroupDelay, {}, 101), L"1.500 GHz   1.000 ns");
+    // The same from the series a chart keeps; series that do not fit read nothing.
+    EXPECT_EQ(MarkerReadout(curves, ChartKind::GroupDelay, {}, 101, ComputeSeries(curves, ChartKind::GroupDelay, {})),
+              L"1.500 GHz   1.000 ns");
+    EXPECT_EQ(MarkerReadout(curves, ChartKind::GroupDelay, {}, 101, {}), L"1.500 GHz   nan ns");
     // Three quarters of a turn after the first point, which reads 0 degrees.
     EXPECT_EQ(MarkerReadout(curves, ChartKind::Phase, {false, 50.0, {}}, 151), L"1.750 GHz   90.00\u00B0");
     EXPECT_EQ(MarkerReadout(curves, ChartKind::Phase, {true, 50.0, {}}, 151), L"1.750 GHz   -270.00\u00B0");
