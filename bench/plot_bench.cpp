@@ -12,6 +12,7 @@
 
 #include "core/text_check.h"
 #include "plot/axis_ticks.h"
+#include "plot/chart_axes.h"
 #include "plot/chart_series.h"
 #include "plot/plot_mapping.h"
 #include "plot/polyline_builder.h"
@@ -27,6 +28,14 @@ namespace {
 
 /// The plot area of a 1200 x 800 image, inside the axes' labels.
 constexpr PlotRect kArea{70, 20, 1110, 740};
+/// The labels' spacing of the window's font, and their widths in it: 7
+/// pixels a character stands in for measuring them.
+constexpr TickSpacing kFrequencySpacing{80, 14};
+constexpr TickSpacing kValueSpacing{48, 24};
+double LabelWidthOfAFont(std::wstring_view label)
+{
+    return 7.0 * static_cast<double>(label.size());
+}
 
 /// What the chart keeps between refreshes, so that a refresh reuses its room.
 struct ChartState {
@@ -52,10 +61,8 @@ std::size_t Refresh(const TextCheck& check, ChartKind kind, ChartState& chart)
     CurvesFromDataLines(chart.lines, check.Summary().factor, chart.curves);
     ComputeSeries(chart.curves, kind, {}, chart.series);
     const bool frequencyAxis = ChartHasFrequencyAxis(kind);
-    const AxisRange values = DataRange(chart.series, false);
-    const PlotMapping mapping = frequencyAxis ? PlotMapping(kArea, DataRange(chart.series, true),
-                                                            RoundedRange(values.low, values.high, 8))
-                                              : SmithMapping(kArea);
+    const ChartAxes axes = ChartAxesFor(chart.curves, chart.series, kind, {}, {}, kArea.height, kValueSpacing);
+    const PlotMapping mapping = frequencyAxis ? PlotMapping(kArea, axes.x.range, axes.y.range) : SmithMapping(kArea);
     std::size_t points = 0;
     for (const ChartSeries& series : chart.series) {
         BuildPolylines(series, mapping, frequencyAxis, chart.polylines);
@@ -63,8 +70,9 @@ std::size_t Refresh(const TextCheck& check, ChartKind kind, ChartState& chart)
             points += polyline.size();
     }
     if (frequencyAxis) {
-        benchmark::DoNotOptimize(FrequencyTicks(mapping.XRange(), 10));
-        benchmark::DoNotOptimize(ValueTicks(mapping.YRange(), 8));
+        benchmark::DoNotOptimize(ReadableTicks(axes.x.range, kArea.width, kFrequencySpacing,
+                                               FrequencyAxisUnitOf(axes.x.range).hertz, LabelWidthOfAFont));
+        benchmark::DoNotOptimize(ReadableTicks(axes.y.range, kArea.height, kValueSpacing, 1.0, {}, axes.y.step));
     }
     return points;
 }

@@ -26,6 +26,22 @@ std::wstring ChartValueUnit(ChartKind kind)
     return {};
 }
 
+std::wstring ChartValueTitle(ChartKind kind, bool unwrappedPhase)
+{
+    std::wstring title;
+    switch (kind) {
+    case ChartKind::LogMagnitude: title = L"Magnitude"; break;
+    case ChartKind::Phase: title = unwrappedPhase ? L"Unwrapped phase" : L"Phase"; break;
+    case ChartKind::GroupDelay: title = L"Group delay"; break;
+    case ChartKind::RealImaginary: title = L"Real, imaginary"; break;
+    case ChartKind::Vswr: title = L"VSWR"; break;
+    case ChartKind::Smith: return {};
+    }
+    if (const std::wstring unit = ChartValueUnit(kind); !unit.empty())
+        title += L" (" + unit + L")";
+    return title;
+}
+
 bool ChartHasFrequencyAxis(ChartKind kind)
 {
     return kind != ChartKind::Smith;

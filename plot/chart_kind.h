@@ -16,5 +16,9 @@ inline constexpr ChartKind kAllChartKinds[] = {ChartKind::LogMagnitude, ChartKin
 std::wstring ChartKindName(ChartKind kind);
 /// The value axis's unit: "dB", "°", "ns"; empty for the others.
 std::wstring ChartValueUnit(ChartKind kind);
+/// The value axis's title with its unit: "Magnitude (dB)", "Phase (°)",
+/// "Unwrapped phase (°)", "Group delay (ns)", "Real, imaginary", "VSWR";
+/// empty for the Smith chart, which has no value axis.
+std::wstring ChartValueTitle(ChartKind kind, bool unwrappedPhase);
 /// Whether the chart's horizontal axis is the frequency: all but the Smith chart.
 bool ChartHasFrequencyAxis(ChartKind kind);

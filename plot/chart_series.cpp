@@ -2,6 +2,7 @@
 
 #include "plot/rf_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -65,37 +66,55 @@ double DelayNs(double frequencyA, double phaseA, double frequencyB, double phase
     return -radians / omega * 1e9;
 }
 
-/// Unwrapped phase in place turned into group delay: central differences
-/// inside, one-sided where a neighbour is missing or a gap.
-void GroupDelaySamples(ChartSeries& series)
+/// Unwrapped phase in place turned into group delay over an aperture of
+/// steps: the slope between the points steps / 2 before and the rest after,
+/// each end moved towards the point past the curve's ends and past gaps.
+void GroupDelaySamples(ChartSeries& series, std::size_t steps)
 {
     std::vector<ChartSample>& samples = series.samples;
-    // The sample before as it was: its phase and whether it had one.
-    double previousPhase = NAN;
-    bool previousGap = true;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
+    const std::size_t count = samples.size();
+    const std::size_t before = steps / 2;
+    const std::size_t after = steps - before;
+    // The phases are overwritten as the delays are written: each delay reads
+    // phases up to `before` points back, kept here in a ring.
+    std::vector<double> phases(before + 1, NAN);
+    const auto phaseAt = [&](std::size_t index, std::size_t current) {
+        return index < current ? phases[index % phases.size()] : samples[index].y;
+    };
+    const auto gapAt = [&](std::size_t index, std::size_t current) {
+        return index < current ? std::isnan(phases[index % phases.size()]) : samples[index].gap;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
         ChartSample& sample = samples[i];
-        const double phase = sample.y;
-        const bool gap = sample.gap;
-        const bool hasBefore = i > 0 && !previousGap;
-        const bool hasAfter = i + 1 < samples.size() && !samples[i + 1].gap;
         double delay = NAN;
-        if (!gap) {
-            if (hasBefore && hasAfter)
-                delay = DelayNs(samples[i - 1].x, previousPhase, samples[i + 1].x, samples[i + 1].y);
-            else if (hasAfter)
-                delay = DelayNs(sample.x, phase, samples[i + 1].x, samples[i + 1].y);
-            else if (hasBefore)
-                delay = DelayNs(samples[i - 1].x, previousPhase, sample.x, phase);
+        if (!sample.gap) {
+            std::size_t first = i >= before ? i - before : 0;
+            std::size_t last = std::min(count - 1, i + after);
+            while (first < i && gapAt(first, i))
+                ++first;
+            while (last > i && samples[last].gap)
+                --last;
+            if (first != last)
+                delay = DelayNs(samples[first].x, phaseAt(first, i), samples[last].x, phaseAt(last, i));
         }
-        previousPhase = phase;
-        previousGap = gap;
+        phases[i % phases.size()] = sample.gap ? NAN : sample.y;
         sample.y = delay;
         sample.gap = !std::isfinite(delay);
     }
 }
 
 } // namespace
+
+std::size_t ApertureSteps(const DelayAperture& aperture, std::size_t count)
+{
+    double steps = aperture.value;
+    if (aperture.unit == DelayAperture::Unit::PercentOfSpan)
+        steps = aperture.value / 100.0 * static_cast<double>(count > 0 ? count - 1 : 0);
+    if (!(steps >= 1.0))
+        return 1;
+    // Past the curve's length the ends stop at the curve's ends anyway.
+    return static_cast<std::size_t>(std::min(std::round(steps), static_cast<double>(std::max<std::size_t>(count, 1))));
+}
 
 std::vector<ChartSeries> ComputeSeries(const TraceCurves& curves, ChartKind kind, const ChartOptions& options)
 {
@@ -132,7 +151,7 @@ void ComputeSeries(const TraceCurves& curves, ChartKind kind, const ChartOptions
         case ChartKind::GroupDelay:
             Name(first, curves, kind, curve, nullptr);
             PhaseSamples(points, true, first);
-            GroupDelaySamples(first);
+            GroupDelaySamples(first, ApertureSteps(options.delayAperture, points.size()));
             break;
         case ChartKind::RealImaginary: {
             Name(first, curves, kind, curve, L"real");

@@ -4,6 +4,7 @@
 #include "plot/trace_curves.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,34 @@ struct ChartSeries {
     std::vector<ChartSample> samples;  // in line order
 };
 
+/// How wide a stretch of the trace the group delay is taken over: the phase's
+/// slope between the point `steps / 2` before a point and the one
+/// `steps - steps / 2` after it (or as near as the curve's ends and gaps
+/// allow). A wider aperture smooths the noise that differences of close
+/// points make.
+struct DelayAperture {
+    enum class Unit : std::uint8_t {
+        Points,         // value points (steps between points): 2, the least smoothing that stays centred
+        PercentOfSpan,  // value percent of the curve's points, that is of its span on an even grid
+    };
+    Unit unit = Unit::Points;
+    double value = 2.0;
+
+    bool operator==(const DelayAperture&) const = default;
+};
+/// The aperture in steps for a curve of count points: at least 1.
+std::size_t ApertureSteps(const DelayAperture& aperture, std::size_t count);
+
 struct ChartOptions {
     bool unwrapPhase = false;
     double referenceImpedance = 50.0;
+    DelayAperture delayAperture;
 };
 
 /// The series of a chart of the curves. Group delay comes from the unwrapped
-/// phase, -dphi/domega in ns: central differences inside, one-sided at the
-/// ends; equal neighbouring frequencies give a gap.
+/// phase, -dphi/domega in ns, over the options' aperture: with the default,
+/// central differences inside, one-sided at the ends; a stretch whose ends
+/// have equal frequencies gives a gap.
 std::vector<ChartSeries> ComputeSeries(const TraceCurves& curves, ChartKind kind, const ChartOptions& options);
 /// The same into series, whose vectors keep their room between calls.
 void ComputeSeries(const TraceCurves& curves, ChartKind kind, const ChartOptions& options,

@@ -10,6 +10,9 @@
 
 namespace {
 
+/// What stands between the parts of a readout line.
+constexpr std::wstring_view kPartSeparator = L"   ";
+
 /// The index of the point of a curve on a data line, or nullopt.
 std::optional<std::size_t> PointOfDataLine(const std::vector<CurvePoint>& points, std::size_t dataLine)
 {
@@ -72,9 +75,12 @@ void AppendValue(std::wstring& text, ChartKind kind, const CurvePoint& point, do
             text += L"inf";
         else
             AppendComplex(text, z, 2);
-        text += L" \u03A9   VSWR ";
+        text += L" \u03A9";
+        text += kPartSeparator;
+        text += L"VSWR ";
         AppendFixed(text, Vswr(point.value), 2);
-        text += L"   RL ";
+        text += kPartSeparator;
+        text += L"RL ";
         AppendFixed(text, ReturnLossDb(point.value), 2);
         text += L" dB";
         break;
@@ -82,19 +88,31 @@ void AppendValue(std::wstring& text, ChartKind kind, const CurvePoint& point, do
     }
 }
 
+/// Whether a kind's value at a point depends on the whole curve: the unwrapped
+/// phase and the group delay.
+bool NeedsWholeCurve(ChartKind kind, const ChartOptions& options)
+{
+    return kind == ChartKind::GroupDelay || (kind == ChartKind::Phase && options.unwrapPhase);
+}
+
 } // namespace
 
 std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const ChartOptions& options,
                            std::size_t line)
 {
+    std::vector<ChartSeries> series;
+    if (NeedsWholeCurve(kind, options) && DataLineOf(curves, line) != 0)
+        ComputeSeries(curves, kind, options, series);
+    return MarkerReadout(curves, kind, options, line, series);
+}
+
+std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const ChartOptions& options,
+                           std::size_t line, const std::vector<ChartSeries>& series)
+{
     const std::size_t dataLine = DataLineOf(curves, line);
     if (dataLine == 0)
         return {};
-    // Unwrapped phase and group delay depend on the whole curve.
-    const bool wholeCurve = kind == ChartKind::GroupDelay || (kind == ChartKind::Phase && options.unwrapPhase);
-    std::vector<ChartSeries> series;
-    if (wholeCurve)
-        ComputeSeries(curves, kind, options, series);
+    const bool wholeCurve = NeedsWholeCurve(kind, options);
     // Both values of the frequency: the pair's first data line and the one after it.
     const std::size_t pairStart = curves.curveCount == 2 ? dataLine - (dataLine - 1) % 2 : dataLine;
     std::wstring text;
@@ -109,8 +127,12 @@ std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const Char
         case ChartKind::LogMagnitude: chartValue = MagnitudeDb(point.value); break;
         case ChartKind::Phase:
         case ChartKind::GroupDelay:
-            chartValue = wholeCurve ? series[static_cast<std::size_t>(curve)].samples[*index].y
-                                    : PhaseDegrees(point.value);
+            if (!wholeCurve) {
+                chartValue = PhaseDegrees(point.value);
+            } else if (static_cast<std::size_t>(curve) < series.size() &&
+                       *index < series[static_cast<std::size_t>(curve)].samples.size()) {
+                chartValue = series[static_cast<std::size_t>(curve)].samples[*index].y;
+            }
             break;
         case ChartKind::Vswr: chartValue = Vswr(point.value); break;
         case ChartKind::RealImaginary:
@@ -121,10 +143,42 @@ std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const Char
         if (curves.curveCount == 2)
             text += curve == 0 ? L"Value 1: " : L"Value 2: ";
         text += FormatFrequencyWithUnit(point.frequency);
-        text += L"   ";
+        text += kPartSeparator;
         AppendValue(text, kind, point, chartValue, options);
     }
     return text;
+}
+
+std::vector<std::wstring> WrapReadout(std::wstring_view readout, double width, const LabelWidth& labelWidth)
+{
+    std::vector<std::wstring> lines;
+    while (true) {
+        const std::size_t end = std::min(readout.find(L'\n'), readout.size());
+        std::wstring_view rest = readout.substr(0, end);
+        std::wstring line;
+        while (!rest.empty()) {
+            const std::size_t cut = std::min(rest.find(kPartSeparator), rest.size());
+            const std::wstring_view part = rest.substr(0, cut);
+            rest.remove_prefix(std::min(rest.size(), cut + kPartSeparator.size()));
+            if (line.empty()) {
+                line = part;
+                continue;
+            }
+            std::wstring longer = line;
+            longer += kPartSeparator;
+            longer += part;
+            if (labelWidth(longer) <= width) {
+                line = std::move(longer);
+            } else {
+                lines.push_back(std::move(line));
+                line = part;
+            }
+        }
+        lines.push_back(std::move(line));
+        if (end == readout.size())
+            return lines;
+        readout.remove_prefix(end + 1);
+    }
 }
 
 std::optional<SampleRef> NearestSample(const std::vector<ChartSeries>& series, const PlotMapping& mapping,

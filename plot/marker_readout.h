@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plot/axis_ticks.h"
 #include "plot/chart_kind.h"
 #include "plot/chart_series.h"
 #include "plot/plot_mapping.h"
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// The readout for the point of a line: "1.500 GHz   -12.34 dB" etc.; on the
@@ -15,6 +17,17 @@
 /// One line per curve for two values. Empty when the line holds no point.
 std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const ChartOptions& options,
                            std::size_t line);
+/// The same read from the chart's series as ComputeSeries made them of these
+/// curves, kind and options, which a chart keeps: the unwrapped phase and the
+/// group delay are not computed again for each readout.
+std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const ChartOptions& options,
+                           std::size_t line, const std::vector<ChartSeries>& series);
+
+/// A readout in lines no wider than width (measured by labelWidth): each of
+/// its lines broken where its parts meet (the three blanks between them),
+/// as many parts to a line as fit. A part wider than width stands on a line
+/// of its own, for the caller to shorten.
+std::vector<std::wstring> WrapReadout(std::wstring_view readout, double width, const LabelWidth& labelWidth);
 
 /// A sample of a chart: its series and its index there.
 struct SampleRef {

@@ -2,6 +2,11 @@
 
 #include "plot/axis_ticks.h"
 
+/// A point in device pixels.
+struct PixelPoint {
+    double x = 0.0, y = 0.0;
+};
+
 /// The plot area in device pixels.
 struct PlotRect {
     double left = 0, top = 0, width = 0, height = 0;

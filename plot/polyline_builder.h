@@ -5,11 +5,6 @@
 
 #include <vector>
 
-/// A point in device pixels.
-struct PixelPoint {
-    double x = 0.0, y = 0.0;
-};
-
 /// A series as pixel polylines: one per run between gaps (a run may be a
 /// single point); clipped samples pinned to the area's edge. With
 /// decimateByColumn (frequency charts; the Smith chart keeps every point) a

@@ -41,6 +41,7 @@ constexpr MenuItemResource kViewItems[] = {
     {ID_PLOT_COPY, "C&opy Plot"},
     kSeparator,
     {ID_PLOT_RESET_ZOOM, "&Reset Zoom"},
+    {ID_PLOT_SCALE, "S&cale..."},
 };
 
 constexpr MenuItemResource kHelpItems[] = {

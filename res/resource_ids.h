@@ -56,3 +56,7 @@ inline constexpr int ID_PLOT_KIND_REAL_IMAGINARY = 34872;
 inline constexpr int ID_PLOT_KIND_VSWR = 34873;
 inline constexpr int ID_PLOT_KIND_SMITH = 34874;
 inline constexpr int ID_PLOT_UNWRAP_PHASE = 34875;
+
+// The plot's scale: its value axis set by hand or autoscaled, and the group
+// delay's aperture (View > Scale...). A block of its own, 34881 to 34895.
+inline constexpr int ID_PLOT_SCALE = 34881;

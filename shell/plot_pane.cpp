@@ -2,6 +2,7 @@
 
 #include "plot/trace_curves.h"
 #include "res/resource_ids.h"
+#include "shell/scale_dlg.h"
 #include "shell/trace_edit.h"
 #include "shell/trace_view.h"
 
@@ -17,6 +18,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -24,6 +26,34 @@ namespace {
 const QString kVisibleKey = QStringLiteral("Plot/visible");
 const QString kKindKey = QStringLiteral("Plot/kind");
 const QString kUnwrapKey = QStringLiteral("Plot/unwrap");
+// Each kind's scale under Plot/scale/<kind key>/, the aperture under Plot/delayAperture/.
+const QString kScaleGroup = QStringLiteral("Plot/scale/");
+const QString kApertureValueKey = QStringLiteral("Plot/delayAperture/value");
+const QString kApertureUnitKey = QStringLiteral("Plot/delayAperture/unit");
+
+/// The words the settings keep a scale's mode, position and the aperture's unit by.
+constexpr const char* kModeKeys[] = {"automatic", "topAndBottom", "referenceLevel"};
+constexpr const char* kPositionKeys[] = {"top", "centre", "bottom"};
+constexpr const char* kApertureUnitKeys[] = {"points", "percentOfSpan"};
+
+/// The index of word among words, or nullopt.
+template <std::size_t N>
+std::optional<std::size_t> IndexOfWord(const QString& word, const char* const (&words)[N])
+{
+    for (std::size_t index = 0; index < N; ++index) {
+        if (word == QLatin1String(words[index]))
+            return index;
+    }
+    return std::nullopt;
+}
+
+/// A number of the settings, or fallback when it is none.
+double NumberOr(const QSettings& settings, const QString& key, double fallback)
+{
+    bool ok = false;
+    const double value = settings.value(key).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : fallback;
+}
 
 /// A plot written while hidden has this size.
 constexpr QSize kDefaultImageSize(1200, 800);
@@ -71,6 +101,7 @@ const CPlotPane::CommandEntry CPlotPane::kCommandMap[] = {
     {ID_PLOT_SAVE_AS, &CPlotPane::OnSavePlotAs, &CPlotPane::OnUpdatePlotShown},
     {ID_PLOT_COPY, &CPlotPane::OnCopyPlot, &CPlotPane::OnUpdatePlotShown},
     {ID_PLOT_RESET_ZOOM, &CPlotPane::OnResetZoom, &CPlotPane::OnUpdateZoomed},
+    {ID_PLOT_SCALE, &CPlotPane::OnScale, &CPlotPane::OnUpdateScalable},
 };
 
 CPlotPane::CPlotPane(CTraceView& view, CPrompts& prompts, QWidget* parent)
@@ -83,17 +114,12 @@ CPlotPane::CPlotPane(CTraceView& view, CPrompts& prompts, QWidget* parent)
     layout->addWidget(&m_bar);
     layout->addWidget(&m_plot, 1);
 
-    const QSettings settings;
-    m_plot.SetKind(KindFromKey(settings.value(kKindKey).toString()));
-    m_plot.SetUnwrapPhase(settings.value(kUnwrapKey, false).toBool());
-    // Only ever hidden here: shown before the splitter takes it, the pane
-    // would open as a window of its own.
-    if (!settings.value(kVisibleKey, true).toBool())
-        hide();
+    LoadSettings();
     ShowState();
 
     connect(&m_bar, &CPlotBar::KindChosen, this, &CPlotPane::SetKind);
     connect(&m_bar, &CPlotBar::UnwrapToggled, this, &CPlotPane::SetUnwrapPhase);
+    connect(&m_bar, &CPlotBar::ApertureClicked, this, &CPlotPane::OnScale);
 
     // Typing draws again at most every kRefreshIntervalMs: the first edit
     // starts the timer, the ones before it fires ride along.
@@ -175,6 +201,12 @@ bool CPlotPane::OnUpdateZoomed() const
     return !isHidden() && m_plot.IsZoomed();
 }
 
+bool CPlotPane::OnUpdateScalable() const
+{
+    // The Smith chart has no value axis and no aperture.
+    return !isHidden() && m_plot.Kind() != ChartKind::Smith;
+}
+
 // ---- the commands ----
 
 void CPlotPane::OnViewPlot()
@@ -186,6 +218,24 @@ void CPlotPane::OnViewPlot()
 void CPlotPane::OnResetZoom()
 {
     m_plot.ResetZoom();
+}
+
+void CPlotPane::OnScale()
+{
+    const ChartKind kind = m_plot.Kind();
+    CScaleDlg dialog(kind, m_plot.ValueScaleOf(kind), m_plot.GetDelayAperture(), this);
+    if (m_prompts.RunModal(dialog) != QDialog::Accepted)
+        return;
+    SetScale(kind, dialog.Scale(), dialog.Aperture());
+}
+
+void CPlotPane::SetScale(ChartKind kind, const ValueScale& scale, const DelayAperture& aperture)
+{
+    m_plot.SetValueScale(kind, scale);
+    if (kind == ChartKind::GroupDelay)
+        m_plot.SetDelayAperture(aperture);
+    ShowState();
+    SaveSettings();
 }
 
 void CPlotPane::SetKind(ChartKind kind)
@@ -343,7 +393,42 @@ bool CPlotPane::eventFilter(QObject* watched, QEvent* event)
 
 void CPlotPane::ShowState()
 {
-    m_bar.ShowState(m_plot.Kind(), m_plot.UnwrapPhase());
+    m_bar.ShowState(m_plot.Kind(), m_plot.UnwrapPhase(), m_plot.GetDelayAperture());
+}
+
+void CPlotPane::LoadSettings()
+{
+    QSettings settings;
+    m_plot.SetKind(KindFromKey(settings.value(kKindKey).toString()));
+    m_plot.SetUnwrapPhase(settings.value(kUnwrapKey, false).toBool());
+    // A scale or an aperture the settings hold garbled is left as it starts.
+    for (std::size_t index = 0; index < std::size(kAllChartKinds); ++index) {
+        const ChartKind kind = kAllChartKinds[index];
+        settings.beginGroup(kScaleGroup + QLatin1String(kKindKeys[index]));
+        ValueScale scale = DefaultValueScale(kind);
+        if (const std::optional<std::size_t> mode = IndexOfWord(settings.value(QStringLiteral("mode")).toString(), kModeKeys))
+            scale.mode = static_cast<ValueScale::Mode>(*mode);
+        scale.top = NumberOr(settings, QStringLiteral("top"), scale.top);
+        scale.bottom = NumberOr(settings, QStringLiteral("bottom"), scale.bottom);
+        scale.reference = NumberOr(settings, QStringLiteral("reference"), scale.reference);
+        scale.perDivision = NumberOr(settings, QStringLiteral("perDivision"), scale.perDivision);
+        if (const std::optional<std::size_t> position =
+                IndexOfWord(settings.value(QStringLiteral("position")).toString(), kPositionKeys))
+            scale.position = static_cast<ValueScale::Position>(*position);
+        settings.endGroup();
+        m_plot.SetValueScale(kind, ValueScaleProblem(scale).empty() ? scale : DefaultValueScale(kind));
+    }
+    DelayAperture aperture;
+    if (const std::optional<std::size_t> unit = IndexOfWord(settings.value(kApertureUnitKey).toString(), kApertureUnitKeys))
+        aperture.unit = static_cast<DelayAperture::Unit>(*unit);
+    aperture.value = NumberOr(settings, kApertureValueKey, aperture.value);
+    if (!(aperture.value > 0.0))
+        aperture = DelayAperture();
+    m_plot.SetDelayAperture(aperture);
+    // Only ever hidden here: shown before the splitter takes it, the pane
+    // would open as a window of its own.
+    if (!settings.value(kVisibleKey, true).toBool())
+        hide();
 }
 
 void CPlotPane::SaveSettings() const
@@ -352,4 +437,19 @@ void CPlotPane::SaveSettings() const
     settings.setValue(kVisibleKey, !isHidden());
     settings.setValue(kKindKey, QLatin1String(kKindKeys[IndexOfKind(m_plot.Kind())]));
     settings.setValue(kUnwrapKey, m_plot.UnwrapPhase());
+    for (std::size_t index = 0; index < std::size(kAllChartKinds); ++index) {
+        const ValueScale& scale = m_plot.ValueScaleOf(kAllChartKinds[index]);
+        settings.beginGroup(kScaleGroup + QLatin1String(kKindKeys[index]));
+        settings.setValue(QStringLiteral("mode"), QLatin1String(kModeKeys[static_cast<std::size_t>(scale.mode)]));
+        settings.setValue(QStringLiteral("top"), scale.top);
+        settings.setValue(QStringLiteral("bottom"), scale.bottom);
+        settings.setValue(QStringLiteral("reference"), scale.reference);
+        settings.setValue(QStringLiteral("perDivision"), scale.perDivision);
+        settings.setValue(QStringLiteral("position"),
+                          QLatin1String(kPositionKeys[static_cast<std::size_t>(scale.position)]));
+        settings.endGroup();
+    }
+    const DelayAperture& aperture = m_plot.GetDelayAperture();
+    settings.setValue(kApertureUnitKey, QLatin1String(kApertureUnitKeys[static_cast<std::size_t>(aperture.unit)]));
+    settings.setValue(kApertureValueKey, aperture.value);
 }

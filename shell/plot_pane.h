@@ -17,7 +17,8 @@ class CTraceView;
 /// The plot beside the text: the chart bar over the chart of the trace view's
 /// text, kept live from the edit control's line check, with the marker on the
 /// cursor's line. It holds the plot's commands (View menu, chart kinds) and
-/// remembers its chart kind, the unwrap switch and whether it is shown.
+/// remembers its chart kind, the unwrap switch, each kind's value scale, the
+/// group delay's aperture and whether it is shown.
 class CPlotPane : public QWidget {
     Q_OBJECT
 
@@ -41,8 +42,11 @@ public:
     void OnSavePlotAs();
     void OnCopyPlot();
     void OnResetZoom();
+    void OnScale();
     void SetKind(ChartKind kind);
     void SetUnwrapPhase(bool unwrap);
+    /// A chart kind's value scale and the group delay's aperture, as Scale... sets them.
+    void SetScale(ChartKind kind, const ValueScale& scale, const DelayAperture& aperture);
 
     /// Reads the text's points again now; while hidden, once shown again.
     void Refresh();
@@ -73,11 +77,13 @@ private:
 
     bool OnUpdatePlotShown() const;
     bool OnUpdateZoomed() const;
+    bool OnUpdateScalable() const;
     void ScheduleRefresh();
     void OnTraceReplaced();
     void UpdateMarker();
     void GoToLine(std::size_t line);
     void ShowState();
+    void LoadSettings();
     void SaveSettings() const;
     /// The size the chart is written at: as on screen, or a default while hidden.
     QSize ImageSize() const;

@@ -5,11 +5,13 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -19,11 +21,13 @@
 
 namespace {
 
-constexpr double kClickSlop = 4.0;        // a press that moves less is a click, not a drag
+constexpr double kClickSlop = ChartZoom::kLeastDrag;  // a press that moves less is a click, not a drag
 constexpr double kNearestDistance = 16.0; // how far from a point the mouse still finds it
-constexpr double kWheelStep = 0.85;       // the span one wheel notch leaves
 constexpr double kMarkerRadius = 4.5;
 constexpr double kDensePerColumn = 2.5;   // more points per pixel column: a band of strokes, drawn plainly
+constexpr double kFrequencyLabelSpacing = 80.0;  // pixels between frequency labels, about
+constexpr double kValueLabelSpacing = 48.0;      // and between value labels
+constexpr double kEdge = 8.0;             // room between the widget's edge and what is drawn
 
 PlotRect PlotRectOf(const QRectF& rect)
 {
@@ -40,24 +44,27 @@ QString Text(const std::wstring& text)
     return QString::fromStdWString(text);
 }
 
-/// How many ticks an axis of a length has room for.
-int TicksFor(double length, double perTick)
-{
-    return std::max(2, static_cast<int>(length / perTick));
-}
-
 bool IsDark(const QColor& background)
 {
     return background.lightness() < 128;
 }
 
-/// A range of a zoom that keeps the Smith chart round: both spans the larger one.
-std::pair<AxisRange, AxisRange> SquareRanges(AxisRange x, AxisRange y)
+/// The widths of labels in a font, for the plot library's rules.
+LabelWidth WidthsIn(const QFontMetricsF& metrics)
 {
-    const double span = std::max(x.high - x.low, y.high - y.low);
-    const double cx = (x.low + x.high) / 2.0;
-    const double cy = (y.low + y.high) / 2.0;
-    return {{cx - span / 2.0, cx + span / 2.0}, {cy - span / 2.0, cy + span / 2.0}};
+    return [&metrics](std::wstring_view text) {
+        return metrics.horizontalAdvance(QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())));
+    };
+}
+
+/// A label's rectangle moved inside bounds, where it fits.
+QRectF Inside(QRectF box, const QRectF& bounds)
+{
+    if (box.right() > bounds.right())
+        box.moveRight(bounds.right());
+    if (box.left() < bounds.left())
+        box.moveLeft(bounds.left());
+    return box;
 }
 
 /// Draws one line of text aligned in rect (left, right or centred across;
@@ -80,17 +87,6 @@ void DrawLabel(QPainter& painter, const QFontMetricsF& metrics, const QRectF& re
     painter.drawText(QPointF(x, baseline), text);
 }
 
-/// Lines of text from the top left of rect down, one label each.
-void DrawLines(QPainter& painter, const QFontMetricsF& metrics, const QRectF& rect, const QString& text)
-{
-    double top = rect.top();
-    for (const QString& line : text.split(u'\n')) {
-        DrawLabel(painter, metrics, QRectF(rect.left(), top, rect.width(), metrics.height()), Qt::AlignLeft | Qt::AlignTop,
-                  line);
-        top += metrics.height();
-    }
-}
-
 } // namespace
 
 struct CPlotWidget::Colours {
@@ -110,10 +106,22 @@ CPlotWidget::CPlotWidget(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(160, 120);
+    // Shown where no point is near (see event()).
+    setToolTip(UsageText());
+    for (std::size_t index = 0; index < std::size(kAllChartKinds); ++index)
+        m_scales[index] = DefaultValueScale(kAllChartKinds[index]);
     Recompute();
 }
 
 CPlotWidget::~CPlotWidget() = default;
+
+QString CPlotWidget::UsageText()
+{
+    return tr("Drag a rectangle to zoom in; turn the wheel to zoom in or out around the mouse.\n"
+              "Double-click, or press Home with the mouse over the plot, to see the whole chart again "
+              "(View > Reset Zoom).\n"
+              "Click a point to put the text cursor on its line. View > Scale... sets the value axis.");
+}
 
 // ---- what is drawn ----
 
@@ -129,7 +137,7 @@ void CPlotWidget::SetKind(ChartKind kind)
         return;
     // The zoom of one chart's units means nothing in another's.
     m_kind = kind;
-    m_zoom.reset();
+    (void)m_zoom.Reset();
     Recompute();
     emit ZoomChanged();
 }
@@ -139,11 +147,35 @@ void CPlotWidget::SetUnwrapPhase(bool unwrap)
     if (unwrap == m_options.unwrapPhase)
         return;
     m_options.unwrapPhase = unwrap;
-    if (m_kind == ChartKind::Phase && m_zoom) {
-        m_zoom.reset();
+    if (m_kind == ChartKind::Phase && m_zoom.Reset())
         emit ZoomChanged();
-    }
     Recompute();
+}
+
+void CPlotWidget::SetDelayAperture(const DelayAperture& aperture)
+{
+    if (aperture == m_options.delayAperture)
+        return;
+    m_options.delayAperture = aperture;
+    Recompute();
+}
+
+void CPlotWidget::SetValueScale(ChartKind kind, const ValueScale& scale)
+{
+    ValueScale& stored = m_scales[static_cast<std::size_t>(kind)];
+    if (scale == stored)
+        return;
+    stored = scale;
+    if (kind != m_kind)
+        return;
+    if (m_zoom.Reset())
+        emit ZoomChanged();
+    Invalidate();
+}
+
+const ValueScale& CPlotWidget::ValueScaleOf(ChartKind kind) const
+{
+    return m_scales[static_cast<std::size_t>(kind)];
 }
 
 void CPlotWidget::SetMarkerLine(std::optional<std::size_t> line)
@@ -156,10 +188,14 @@ void CPlotWidget::SetMarkerLine(std::optional<std::size_t> line)
 
 void CPlotWidget::ResetZoom()
 {
-    if (!m_zoom)
-        return;
-    m_zoom.reset();
-    update();
+    if (m_zoom.Reset())
+        ZoomChangedTo();
+}
+
+void CPlotWidget::ZoomChangedTo()
+{
+    m_hover.reset();
+    Invalidate();
     emit ZoomChanged();
 }
 
@@ -168,6 +204,12 @@ void CPlotWidget::Recompute()
     ComputeSeries(m_curves, m_kind, m_options, m_series);
     // Sample indices of the old series mean nothing now.
     m_hover.reset();
+    Invalidate();
+}
+
+void CPlotWidget::Invalidate()
+{
+    ++m_version;
     update();
 }
 
@@ -175,62 +217,145 @@ QString CPlotWidget::HoverReadout() const
 {
     if (!m_hover)
         return {};
-    return Text(MarkerReadout(m_curves, m_kind, m_options, m_series[m_hover->series].samples[m_hover->sample].line));
+    const std::size_t line = m_series[m_hover->series].samples[m_hover->sample].line;
+    return Text(MarkerReadout(m_curves, m_kind, m_options, line, m_series));
 }
 
 // ---- geometry ----
 
-CPlotWidget::Layout CPlotWidget::LayoutOf(const QRectF& rect) const
+const CPlotWidget::Layout& CPlotWidget::LayoutOf(const QRectF& rect) const
 {
-    const QFontMetricsF metrics(font());
-    const double line = metrics.height();
-    const int readoutLines = std::max(1, m_curves.curveCount);
-    Layout layout;
-    layout.readout = QRectF(rect.left() + 8, rect.top() + 4, rect.width() - 16, readoutLines * line);
-    const double top = layout.readout.bottom() + 4;
-    if (m_kind == ChartKind::Smith) {
-        // Room around the circle for the reactance labels.
-        const double margin = metrics.horizontalAdvance(QStringLiteral("-j0.5")) + 4;
-        layout.chart = QRectF(rect.left() + margin, top + line, rect.width() - 2 * margin,
-                              rect.bottom() - top - line - margin);
-        return layout;
+    const QString fontKey = font().key();
+    if (m_layout.version != m_version || m_layout.rect != rect || m_layout.font != fontKey) {
+        m_layout.rect = rect;
+        m_layout.font = fontKey;
+        m_layout.version = m_version;
+        MakeLayout(m_layout);
     }
-    const double left = metrics.horizontalAdvance(QStringLiteral("-0000.00")) + 10;
-    const double right = metrics.horizontalAdvance(QStringLiteral("000.0 MHz")) / 2 + 6;
-    const double chartTop = top + line * 1.5; // the value unit stands above the axis's top label
-    const double bottom = line + 10;
-    layout.chart = QRectF(rect.left() + left, chartTop, rect.width() - left - right, rect.bottom() - chartTop - bottom);
-    return layout;
+    return m_layout;
 }
 
-CPlotWidget::Zoom CPlotWidget::DataExtent(const QRectF& chart) const
+int CPlotWidget::ReadoutLinesFor(double width) const
 {
-    if (m_kind == ChartKind::Smith)
-        return {{-1.0, 1.0}, {-1.0, 1.0}};
-    AxisRange x = DataRange(m_series, true);
-    // One frequency alone still gets an axis around it; otherwise the axis
-    // ends where the trace does.
-    if (!(x.high > x.low))
-        x = RoundedRange(x.low, x.high, TicksFor(chart.width(), 90));
-    const AxisRange y = DataRange(m_series, false);
-    // A little room above and below, so that no curve runs along the frame;
-    // values that are never negative (VSWR, a magnitude) keep a floor of 0.
-    const double room = (y.high - y.low) * 0.04;
-    const double low = y.low >= 0.0 ? std::max(0.0, y.low - room) : y.low - room;
-    return {x, RoundedRange(low, y.high + room, TicksFor(chart.height(), 40))};
+    const int least = std::max(1, m_curves.curveCount);
+    if (m_curves.curveCount == 0 || m_curves.curves[0].empty())
+        return least;
+    // The readout of the first point stands for all: the room stays put as
+    // the marker moves.
+    const QFontMetricsF metrics(font());
+    const std::wstring readout = MarkerReadout(m_curves, m_kind, m_options, m_curves.curves[0].front().line, m_series);
+    const int lines = static_cast<int>(WrapReadout(readout, width, WidthsIn(metrics)).size());
+    return std::max(least, lines);
+}
+
+void CPlotWidget::MakeLayout(Layout& layout) const
+{
+    const QRectF& rect = layout.rect;
+    const QFontMetricsF metrics(font());
+    const LabelWidth widths = WidthsIn(metrics);
+    const double line = metrics.height();
+
+    // The readout at the top left, the chart's name at its right while the
+    // name leaves the readout two thirds of the width.
+    const double inner = std::max(0.0, rect.width() - 2 * kEdge);
+    const double nameWidth = metrics.horizontalAdvance(Text(ChartKindName(m_kind)));
+    const double gap = 2 * metrics.averageCharWidth();
+    const bool named = nameWidth + gap <= inner / 3;
+    const double readoutWidth = named ? inner - nameWidth - gap : inner;
+    layout.readoutLines = ReadoutLinesFor(readoutWidth);
+    layout.readout = QRectF(rect.left() + kEdge, rect.top() + 4, readoutWidth, layout.readoutLines * line);
+    layout.name = named ? QRectF(rect.right() - kEdge - nameWidth, rect.top() + 4, nameWidth, line) : QRectF();
+    const double top = layout.readout.bottom() + 4;
+    if (m_kind == ChartKind::Smith) {
+        const AxisRange frequencies = FrequencyExtent(m_curves);
+        // Room around the circle for the reactance labels, the start and stop below.
+        const double margin = metrics.horizontalAdvance(QStringLiteral("-j0.5")) + 4;
+        layout.span = QRectF(rect.left() + kEdge, rect.bottom() - 4 - line, inner, line);
+        layout.chart = QRectF(rect.left() + margin, top + line, rect.width() - 2 * margin,
+                              layout.span.top() - 4 - top - line - margin);
+        layout.valueTitle = layout.frequencyTitle = QRectF();
+        const PlotMapping whole = SmithMapping(PlotRectOf(layout.chart));
+        const ChartAxes axes = ChartAxesFor(m_curves, m_series, m_kind, {}, m_zoom, 0, {});
+        layout.mapping = PlotMapping(whole.Area(), axes.x.range, axes.y.range);
+        layout.xTicks.clear();
+        layout.yTicks.clear();
+        layout.unit = FrequencyAxisUnitOf(frequencies);
+        layout.spanRange = frequencies;
+        return;
+    }
+
+    // Top down: the value axis's title, half a line for the top label, the
+    // chart; under it the frequency labels, the axis's title and the span.
+    layout.valueTitle = QRectF(rect.left() + kEdge, top, inner, line);
+    const double chartTop = layout.valueTitle.bottom() + line / 2 + 2;
+    layout.span = QRectF(rect.left() + kEdge, rect.bottom() - 4 - line, inner, line);
+    layout.frequencyTitle = QRectF(rect.left() + kEdge, layout.span.top() - line, inner, line);
+    const double chartBottom = layout.frequencyTitle.top() - line - 6;
+    const double height = std::max(1.0, chartBottom - chartTop);
+
+    const TickSpacing valueSpacing{kValueLabelSpacing, line * 1.5};
+    const ChartAxes axes = ChartAxesFor(m_curves, m_series, m_kind, m_scales[static_cast<std::size_t>(m_kind)], m_zoom,
+                                        height, valueSpacing);
+    layout.yTicks = ReadableTicks(axes.y.range, height, valueSpacing, 1.0, {}, axes.y.step, axes.y.origin);
+    double labelsWidth = 0.0;
+    for (const AxisTick& tick : layout.yTicks)
+        labelsWidth = std::max(labelsWidth, metrics.horizontalAdvance(Text(tick.label)));
+
+    // The frequency labels: about kFrequencyLabelSpacing apart, a blank of
+    // two characters at least between them. The first and the last are
+    // centred on their ticks and may need more room at the sides than the
+    // value labels leave: a second pass makes it.
+    layout.unit = FrequencyAxisUnitOf(axes.x.range);
+    const TickSpacing frequencySpacing{kFrequencyLabelSpacing, gap};
+    // Margins that common labels leave as they are, so that the chart stays
+    // put while a zoom or an edit changes the labels; wider labels widen them.
+    const double usualLabel = metrics.horizontalAdvance(QStringLiteral("-000.00"));
+    double left = rect.left() + std::max(usualLabel, labelsWidth) + 10;
+    double right = rect.right() - std::max(kEdge, metrics.horizontalAdvance(QStringLiteral("000.00")) / 2 + 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        const double width = std::max(1.0, right - left);
+        layout.xTicks = ReadableTicks(axes.x.range, width, frequencySpacing, layout.unit.hertz, widths);
+        const PlotMapping mapping({left, chartTop, width, height}, axes.x.range, axes.y.range);
+        double needLeft = 0.0;
+        double needRight = 0.0;
+        for (const AxisTick& tick : layout.xTicks) {
+            const double half = widths(tick.label) / 2;
+            needLeft = std::max(needLeft, rect.left() + 2 - (mapping.X(tick.value) - half));
+            needRight = std::max(needRight, mapping.X(tick.value) + half - (rect.right() - 2));
+        }
+        if (needLeft <= 0.0 && needRight <= 0.0)
+            break;
+        left += std::max(0.0, needLeft);
+        right -= std::max(0.0, needRight);
+    }
+    layout.chart = QRectF(left, chartTop, std::max(1.0, right - left), height);
+    layout.mapping = PlotMapping(PlotRectOf(layout.chart), axes.x.range, axes.y.range);
+    layout.spanRange = axes.x.range;
 }
 
 PlotMapping CPlotWidget::ChartMapping(const QRectF& rect) const
 {
-    const QRectF chart = LayoutOf(rect).chart;
-    if (m_kind == ChartKind::Smith) {
-        const PlotMapping whole = SmithMapping(PlotRectOf(chart));
-        if (!m_zoom)
-            return whole;
-        return PlotMapping(whole.Area(), m_zoom->x, m_zoom->y);
-    }
-    const Zoom ranges = m_zoom ? *m_zoom : DataExtent(chart);
-    return PlotMapping(PlotRectOf(chart), ranges.x, ranges.y);
+    return LayoutOf(rect).mapping;
+}
+
+std::vector<AxisTick> CPlotWidget::FrequencyAxisTicks(const QRectF& rect) const
+{
+    return LayoutOf(rect).xTicks;
+}
+
+std::vector<AxisTick> CPlotWidget::ValueAxisTicks(const QRectF& rect) const
+{
+    return LayoutOf(rect).yTicks;
+}
+
+QRectF CPlotWidget::ReadoutRect(const QRectF& rect) const
+{
+    return LayoutOf(rect).readout;
+}
+
+QRectF CPlotWidget::ChartNameRect(const QRectF& rect) const
+{
+    return LayoutOf(rect).name;
 }
 
 QPointF CPlotWidget::SamplePoint(const ChartSample& sample, const PlotMapping& mapping) const
@@ -303,8 +428,8 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
         return;
     }
 
-    const Layout layout = LayoutOf(rect);
-    const PlotMapping mapping = ChartMapping(rect);
+    const Layout& layout = LayoutOf(rect);
+    const PlotMapping& mapping = layout.mapping;
     // On pixels (the screen, an image) the backdrop (background, grid, axes
     // and their labels) is drawn once per size, range and palette and copied
     // after that: typing changes the curves, seldom the axes. An SVG gets it
@@ -315,42 +440,50 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
                                               device->devType() == QInternal::Pixmap);
     if (pixels) {
         const qreal ratio = device->devicePixelRatioF();
-        const BackdropKey key{rect.size(), ratio, m_kind, mapping.XRange().low, mapping.XRange().high,
-                              mapping.YRange().low, mapping.YRange().high, colours.background.rgba(),
-                              colours.text.rgba(), painter.font().toString()};
+        const BackdropKey key{rect.size(),
+                              ratio,
+                              m_kind,
+                              m_options.unwrapPhase,
+                              layout.chart,
+                              mapping.XRange().low,
+                              mapping.XRange().high,
+                              mapping.YRange().low,
+                              mapping.YRange().high,
+                              layout.spanRange.low,
+                              layout.spanRange.high,
+                              layout.yTicks.empty() ? 0.0 : layout.yTicks.front().value,
+                              layout.yTicks.size() < 2 ? 0.0 : layout.yTicks[1].value,
+                              colours.background.rgba(),
+                              colours.text.rgba(),
+                              painter.font().toString()};
         if (m_backdrop.isNull() || !(key == m_backdropKey)) {
             m_backdrop = QImage((rect.size() * ratio).toSize(), QImage::Format_RGB32);
             m_backdrop.setDevicePixelRatio(ratio);
             QPainter backdrop(&m_backdrop);
             backdrop.setFont(painter.font());
             backdrop.translate(-rect.topLeft());
-            PaintBackdrop(backdrop, rect, mapping, colours);
+            PaintBackdrop(backdrop, layout, colours);
             m_backdropKey = key;
         }
         painter.drawImage(rect.topLeft(), m_backdrop);
     } else {
-        PaintBackdrop(painter, rect, mapping, colours);
+        PaintBackdrop(painter, layout, colours);
     }
 
     painter.save();
-    // Unzoomed, every point lies in the chart (those off the axis are pinned
-    // to its edge); a clip would only slow the stroking down.
-    if (m_zoom)
+    // Unzoomed and autoscaled, every point lies in the chart (those off the
+    // axis by nature are pinned to its edge); a clip would only slow the
+    // stroking down. A zoom or a scale set by hand leaves points outside.
+    const bool manual = ChartHasFrequencyAxis(m_kind) &&
+                        m_scales[static_cast<std::size_t>(m_kind)].mode != ValueScale::Mode::Automatic;
+    if (m_zoom.IsZoomed() || manual)
         painter.setClipRect(m_kind == ChartKind::Smith ? layout.chart.adjusted(-2, -2, 2, 2) : RectOf(mapping.Area()));
     PaintCurves(painter, mapping, colours);
     PaintMarker(painter, mapping, colours);
     painter.restore();
 
     PaintLegend(painter, layout.chart, colours);
-
-    // The marker's readout above the chart, the chart's name at its right.
-    const QFontMetricsF metrics(painter.font());
-    painter.setPen(colours.dimText);
-    DrawLabel(painter, metrics, layout.readout, Qt::AlignRight | Qt::AlignTop, Text(ChartKindName(m_kind)));
-    if (m_markerLine) {
-        painter.setPen(colours.text);
-        DrawLines(painter, metrics, layout.readout, Text(MarkerReadout(m_curves, m_kind, m_options, *m_markerLine)));
-    }
+    PaintReadout(painter, layout, colours);
     PaintHover(painter, mapping, rect, colours);
 
     if (m_dragging && m_pressPosition) {
@@ -363,33 +496,60 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
     painter.restore();
 }
 
-void CPlotWidget::PaintBackdrop(QPainter& painter, const QRectF& rect, const PlotMapping& mapping,
-                                const Colours& colours) const
+void CPlotWidget::PaintReadout(QPainter& painter, const Layout& layout, const Colours& colours) const
 {
-    painter.fillRect(rect, colours.background);
-    if (m_kind == ChartKind::Smith)
-        PaintSmithGrid(painter, mapping, colours);
-    else
-        PaintFrequencyAxes(painter, mapping, colours);
+    // The marker's readout above the chart, the chart's name at its right;
+    // a readout too long for its room wraps where its parts meet, and what
+    // still does not fit is cut short with an ellipsis.
+    const QFontMetricsF metrics(painter.font());
+    if (!layout.name.isEmpty()) {
+        painter.setPen(colours.dimText);
+        DrawLabel(painter, metrics, layout.name, Qt::AlignRight | Qt::AlignTop, Text(ChartKindName(m_kind)));
+    }
+    if (!m_markerLine)
+        return;
+    const std::vector<std::wstring> lines = WrapReadout(MarkerReadout(m_curves, m_kind, m_options, *m_markerLine, m_series),
+                                                        layout.readout.width(), WidthsIn(metrics));
+    painter.setPen(colours.text);
+    const double line = metrics.height();
+    for (std::size_t index = 0; index < lines.size() && static_cast<int>(index) < layout.readoutLines; ++index) {
+        QString text = Text(lines[index]);
+        if (static_cast<int>(index) + 1 == layout.readoutLines && index + 1 < lines.size())
+            text += QStringLiteral("   ") + Text(lines[index + 1]);  // more than the room: the next is cut short here
+        text = metrics.elidedText(text, Qt::ElideRight, layout.readout.width());
+        DrawLabel(painter, metrics,
+                  QRectF(layout.readout.left(), layout.readout.top() + line * static_cast<double>(index),
+                         layout.readout.width(), line),
+                  Qt::AlignLeft | Qt::AlignTop, text);
+    }
 }
 
-void CPlotWidget::PaintFrequencyAxes(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
+void CPlotWidget::PaintBackdrop(QPainter& painter, const Layout& layout, const Colours& colours) const
 {
+    painter.fillRect(layout.rect, colours.background);
+    if (m_kind == ChartKind::Smith)
+        PaintSmithGrid(painter, layout.mapping, colours);
+    else
+        PaintFrequencyAxes(painter, layout, colours);
+    PaintFrequencySpan(painter, layout.span, layout.spanRange, colours);
+}
+
+void CPlotWidget::PaintFrequencyAxes(QPainter& painter, const Layout& layout, const Colours& colours) const
+{
+    const PlotMapping& mapping = layout.mapping;
     const QRectF area = RectOf(mapping.Area());
     const QFontMetricsF metrics(painter.font());
     const double line = metrics.height();
-    const std::vector<AxisTick> xTicks = FrequencyTicks(mapping.XRange(), TicksFor(area.width(), 90));
-    const std::vector<AxisTick> yTicks = ValueTicks(mapping.YRange(), TicksFor(area.height(), 40));
 
     // Grid lines one device pixel wide on whole pixels: crisp at any ratio.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(colours.grid, 0));
-    for (const AxisTick& tick : xTicks) {
+    for (const AxisTick& tick : layout.xTicks) {
         const double x = std::round(mapping.X(tick.value));
         if (x >= area.left() && x <= area.right())
             painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     }
-    for (const AxisTick& tick : yTicks) {
+    for (const AxisTick& tick : layout.yTicks) {
         const double y = std::round(mapping.Y(tick.value));
         if (y >= area.top() && y <= area.bottom())
             painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
@@ -397,29 +557,65 @@ void CPlotWidget::PaintFrequencyAxes(QPainter& painter, const PlotMapping& mappi
     painter.setPen(QPen(colours.axis, 0));
     painter.drawRect(area);
 
+    // The labels, each kept inside the widget.
     painter.setPen(colours.text);
-    for (const AxisTick& tick : xTicks) {
+    const QRectF bounds = layout.rect.adjusted(1, 0, -1, 0);
+    for (const AxisTick& tick : layout.xTicks) {
         const double x = mapping.X(tick.value);
         if (x < area.left() - 0.5 || x > area.right() + 0.5)
             continue;
         const QString label = Text(tick.label);
         const double width = metrics.horizontalAdvance(label);
-        DrawLabel(painter, metrics, QRectF(x - width / 2 - 2, area.bottom() + 4, width + 4, line), Qt::AlignCenter, label);
+        DrawLabel(painter, metrics, Inside(QRectF(x - width / 2, area.bottom() + 4, width, line), bounds),
+                  Qt::AlignLeft | Qt::AlignVCenter, label);
     }
-    const double labelWidth = area.left() - 6;
-    for (const AxisTick& tick : yTicks) {
+    const double labelRight = area.left() - 6;
+    for (const AxisTick& tick : layout.yTicks) {
         const double y = mapping.Y(tick.value);
         if (y < area.top() - 0.5 || y > area.bottom() + 0.5)
             continue;
-        DrawLabel(painter, metrics, QRectF(0, y - line / 2, labelWidth, line), Qt::AlignRight | Qt::AlignVCenter,
-                  Text(tick.label));
+        DrawLabel(painter, metrics, QRectF(bounds.left(), y - line / 2, labelRight - bounds.left(), line),
+                  Qt::AlignRight | Qt::AlignVCenter, Text(tick.label));
     }
-    const QString unit = Text(ChartValueUnit(m_kind));
-    if (!unit.isEmpty()) {
-        painter.setPen(colours.dimText);
-        DrawLabel(painter, metrics, QRectF(0, area.top() - line * 1.5 - 1, labelWidth, line),
-                  Qt::AlignRight | Qt::AlignBottom, unit);
+
+    // The axes' titles with their units.
+    painter.setPen(colours.dimText);
+    const QString valueTitle = Text(ChartValueTitle(m_kind, m_options.unwrapPhase));
+    DrawLabel(painter, metrics, layout.valueTitle, Qt::AlignLeft | Qt::AlignVCenter,
+              metrics.elidedText(valueTitle, Qt::ElideRight, layout.valueTitle.width()));
+    const QString frequencyTitle = tr("Frequency (%1)").arg(Text(std::wstring(layout.unit.name)));
+    DrawLabel(painter, metrics, layout.frequencyTitle, Qt::AlignHCenter | Qt::AlignVCenter,
+              metrics.elidedText(frequencyTitle, Qt::ElideRight, layout.frequencyTitle.width()));
+}
+
+void CPlotWidget::PaintFrequencySpan(QPainter& painter, const QRectF& line, AxisRange range,
+                                     const Colours& colours) const
+{
+    if (line.isEmpty() || !(range.high >= range.low))
+        return;
+    const QFontMetricsF metrics(painter.font());
+    const FrequencySpanTexts texts = FrequencySpanTextsOf(range);
+    const QString start = Text(texts.start);
+    const QString stop = Text(texts.stop);
+    const QString middle = Text(texts.centre) + QStringLiteral("   ") + Text(texts.span);
+    const double gap = 3 * metrics.averageCharWidth();
+    const double startWidth = metrics.horizontalAdvance(start);
+    const double stopWidth = metrics.horizontalAdvance(stop);
+    const double middleWidth = metrics.horizontalAdvance(middle);
+    painter.setPen(colours.dimText);
+    // Start at the left, stop at the right, centre and span between them
+    // while they fit; start and stop alone otherwise; then the bare range,
+    // cut short at last.
+    if (startWidth + stopWidth + gap > line.width()) {
+        DrawLabel(painter, metrics, line, Qt::AlignLeft | Qt::AlignVCenter,
+                  metrics.elidedText(Text(texts.startToStop), Qt::ElideRight, line.width()));
+        return;
     }
+    DrawLabel(painter, metrics, line, Qt::AlignLeft | Qt::AlignVCenter, start);
+    DrawLabel(painter, metrics, line, Qt::AlignRight | Qt::AlignVCenter, stop);
+    const double middleLeft = line.center().x() - middleWidth / 2;
+    if (middleLeft >= line.left() + startWidth + gap && middleLeft + middleWidth <= line.right() - stopWidth - gap)
+        DrawLabel(painter, metrics, line, Qt::AlignHCenter | Qt::AlignVCenter, middle);
 }
 
 void CPlotWidget::PaintSmithGrid(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
@@ -539,18 +735,23 @@ void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, con
         }
         // A point off the axis by nature (no magnitude in dB, no finite VSWR)
         // is marked where it is pinned: a small triangle pointing off the
-        // edge, one per few pixels however many points stand there.
+        // edge, one per few pixels however many points stand there, its
+        // base cut at the frame's sides so that it never leaves the frame.
+        const double left = mapping.Area().left;
+        const double right = left + mapping.Area().width;
         QPainterPath marks;
         double lastMark = -1e9;
         for (const ChartSample& sample : series.samples) {
             if (!sample.clipped || sample.gap)
                 continue;
             const QPointF p = SamplePoint(sample, mapping);
-            if (std::abs(p.x() - lastMark) < 3.0)
+            if (std::abs(p.x() - lastMark) < 3.0 || p.x() < left || p.x() > right)
                 continue;
             lastMark = p.x();
-            const double d = sample.y < 0 ? 1.0 : -1.0; // down at the bottom, up at the top
-            marks.addPolygon(QPolygonF({{p.x() - 4, p.y() - 7 * d}, {p.x() + 4, p.y() - 7 * d}, {p.x(), p.y()}, {p.x() - 4, p.y() - 7 * d}}));
+            const double base = p.y() - 7 * (sample.y < 0 ? 1.0 : -1.0); // pointing down at the bottom, up at the top
+            const double baseLeft = std::max(left, p.x() - 4);
+            const double baseRight = std::min(right, p.x() + 4);
+            marks.addPolygon(QPolygonF({{baseLeft, base}, {baseRight, base}, {p.x(), p.y()}, {baseLeft, base}}));
         }
         if (!marks.isEmpty()) {
             painter.setRenderHint(QPainter::Antialiasing, true);
@@ -631,10 +832,17 @@ void CPlotWidget::PaintHover(QPainter& painter, const PlotMapping& mapping, cons
     const QString readout = HoverReadout();
     if (readout.isEmpty())
         return;
+    // The readout in a box beside the point, wrapped and cut short to the
+    // widget's width, kept inside the widget.
     const QFontMetricsF metrics(painter.font());
-    QRectF box = metrics.boundingRect(QRectF(0, 0, rect.width(), rect.height()), Qt::AlignLeft | Qt::AlignTop, readout);
-    box.adjust(-6, -4, 6, 4);
-    // Beside the point, kept inside the chart.
+    const double most = std::max(1.0, rect.width() - 16);
+    QStringList lines;
+    double width = 0;
+    for (const std::wstring& line : WrapReadout(readout.toStdWString(), most, WidthsIn(metrics))) {
+        lines.append(metrics.elidedText(Text(line), Qt::ElideRight, most));
+        width = std::max(width, metrics.horizontalAdvance(lines.back()));
+    }
+    QRectF box(0, 0, width + 12, metrics.height() * static_cast<double>(lines.size()) + 8);
     box.moveTopLeft(p + QPointF(12, 12));
     if (box.right() > rect.right() - 2)
         box.moveRight(p.x() - 12);
@@ -648,7 +856,12 @@ void CPlotWidget::PaintHover(QPainter& painter, const PlotMapping& mapping, cons
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 3, 3);
     painter.setPen(colours.text);
-    painter.drawText(box.adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignTop, readout);
+    double top = box.top() + 4;
+    for (const QString& line : lines) {
+        DrawLabel(painter, metrics, QRectF(box.left() + 6, top, box.width() - 12, metrics.height()),
+                  Qt::AlignLeft | Qt::AlignTop, line);
+        top += metrics.height();
+    }
 }
 
 // ---- the mouse ----
@@ -708,13 +921,13 @@ void CPlotWidget::mouseReleaseEvent(QMouseEvent* event)
         update();
         return;
     }
-    const QRectF band = QRectF(press, event->position()).normalized();
     update();
-    if (band.width() < kClickSlop || band.height() < kClickSlop || m_curves.curveCount == 0)
+    if (m_curves.curveCount == 0)
         return;
-    const PlotMapping mapping = ChartMapping(rect());
-    ZoomTo({{mapping.DataX(band.left()), mapping.DataX(band.right())},
-            {mapping.DataY(band.bottom()), mapping.DataY(band.top())}});
+    const QPointF release = event->position();
+    if (m_zoom.ZoomToRectangle(ChartMapping(rect()), {press.x(), press.y()}, {release.x(), release.y()},
+                               m_kind == ChartKind::Smith))
+        ZoomChangedTo();
 }
 
 void CPlotWidget::mouseDoubleClickEvent(QMouseEvent* event)
@@ -729,34 +942,26 @@ void CPlotWidget::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    // Around the point under the mouse, which stays where it is.
-    const PlotMapping mapping = ChartMapping(rect());
-    const double factor = std::pow(kWheelStep, event->angleDelta().y() / 120.0);
-    const double x = mapping.DataX(event->position().x());
-    const double y = mapping.DataY(event->position().y());
-    const AxisRange& xr = mapping.XRange();
-    const AxisRange& yr = mapping.YRange();
-    ZoomTo({{x + (xr.low - x) * factor, x + (xr.high - x) * factor},
-            {y + (yr.low - y) * factor, y + (yr.high - y) * factor}});
+    const QPointF at = event->position();
+    if (m_zoom.ZoomByWheel(ChartMapping(rect()), {at.x(), at.y()}, event->angleDelta().y() / 120.0,
+                           m_kind == ChartKind::Smith))
+        ZoomChangedTo();
     event->accept();
 }
 
-void CPlotWidget::ZoomTo(const Zoom& zoom)
+bool CPlotWidget::event(QEvent* event)
 {
-    Zoom next = zoom;
-    if (m_kind == ChartKind::Smith)
-        std::tie(next.x, next.y) = SquareRanges(zoom.x, zoom.y);
-    // Past what a double resolves, a zoom shows nothing more.
-    const auto usable = [](const AxisRange& range) {
-        return std::isfinite(range.low) && std::isfinite(range.high) &&
-               range.high - range.low > 1e-9 * std::max(std::abs(range.low), std::abs(range.high));
-    };
-    if (!usable(next.x) || !usable(next.y))
-        return;
-    m_zoom = next;
-    m_hover.reset();
-    update();
-    emit ZoomChanged();
+    // Where no point is near, the tooltip tells how the plot is worked; near
+    // a point the chart shows the point's readout instead.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (m_curves.curveCount == 0 || SampleNear(help->pos()))
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), toolTip(), this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CPlotWidget::leaveEvent(QEvent* event)
@@ -771,6 +976,6 @@ void CPlotWidget::leaveEvent(QEvent* event)
 void CPlotWidget::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        update();
+        Invalidate();
     QWidget::changeEvent(event);
 }

@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstddef>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 // Small traces for the plot's tests, made as the line model hands them over.
@@ -40,4 +41,17 @@ inline TraceCurves CurveOf(std::size_t count, double first, double step,
         curves.curves[0].push_back({frequency, value(frequency), i + 1, i + 1});
     }
     return curves;
+}
+
+/// A delay line of count points from first in steps of step Hz, delay in
+/// seconds, as the line model hands it over: each part the nearest float.
+inline TraceCurves DelayLineOf(std::size_t count, double first, double step, double delay)
+{
+    std::vector<double> frequencies;
+    std::vector<std::complex<double>> values;
+    for (std::size_t i = 0; i < count; ++i) {
+        frequencies.push_back(first + step * static_cast<double>(i));
+        values.push_back(std::polar(1.0, -2.0 * std::numbers::pi * frequencies.back() * delay));
+    }
+    return CurvesFromDataLines(DataLinesOf(frequencies, values), 1);
 }

@@ -103,21 +103,99 @@ TEST(AxisTicks, ValueLabelsHaveTheStepsPrecisionAndNoNegativeZero)
     EXPECT_TRUE(ValueTicks({0, INFINITY}, 5).empty());
 }
 
-TEST(AxisTicks, DataRangeLeavesOutGapsAndClippedSamples)
+TEST(AxisTicks, TheNearestRoundStepGivesTicksAboutTheTargetApart)
 {
-    ChartSeries one;
-    one.samples = {{1e9, -3}, {2e9, -INFINITY, 2, false, true}, {5e9, NAN, 3, true}, {3e9, -12}};
-    ChartSeries two;
-    two.samples = {{0.5e9, 4}};
-    const AxisRange x = DataRange({one, two}, true);
-    const AxisRange y = DataRange({one, two}, false);
-    EXPECT_EQ(x.low, 0.5e9);
-    EXPECT_EQ(x.high, 3e9);
-    EXPECT_EQ(y.low, -12);
-    EXPECT_EQ(y.high, 4);
-    const AxisRange none = DataRange({}, false);
-    EXPECT_EQ(none.low, 0.0);
-    EXPECT_EQ(none.high, 1.0);
+    struct Case {
+        double span, length, target;
+        double step;
+    };
+    const Case cases[] = {
+        {4.9e9, 400, 80, 1e9},     // 0.98 GHz wanted
+        {4.9e9, 800, 80, 5e8},     // 0.49 GHz: 0.5 is nearer than 0.2
+        {4.9e9, 250, 80, 2e9},     // 1.57 GHz: 2 is nearer by ratio than 1
+        {100, 500, 50, 10},
+        {100, 500, 80, 20},        // 16: 20 is nearer than 10
+        {0.24e9, 700, 80, 2e7},    // 27.4 MHz: 20 rather than 50
+        {7, 400, 80, 1},           // 1.4: nearer 1 by ratio than 2
+        {0, 400, 80, 1},           // no span: any step
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(NearestRoundStep(c.span, c.length, c.target), c.step) << c.span << " over " << c.length;
+}
+
+TEST(AxisTicks, TicksAtAStepFromAnOriginHaveTheDecimalsBothNeed)
+{
+    struct Case {
+        AxisRange range;
+        double step, origin, unitScale;
+        std::vector<std::wstring> labels;
+    };
+    const Case cases[] = {
+        {{-1, 0}, 0.25, 0, 1, {L"-1.00", L"-0.75", L"-0.50", L"-0.25", L"0.00"}},
+        {{-33, 0}, 10, -3, 1, {L"-33", L"-23", L"-13", L"-3"}},
+        {{-1, 1}, 1, 0.5, 1, {L"-0.5", L"0.5"}},
+        {{1e9, 1.6e9}, 2e8, 0, 1e9, {L"1.0", L"1.2", L"1.4", L"1.6"}},
+        {{0, 1}, 0, 0, 1, {}},
+        {{0, 1}, 1e-6, 0, 1, {}},  // more than a thousand ticks
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LabelsOf(TicksAtStep(c.range, c.step, c.origin, c.unitScale)), c.labels) << c.step << " from " << c.origin;
+}
+
+TEST(AxisTicks, ReadableTicksKeepLabelsApartAtAnyFontSize)
+{
+    // A font of 7 or of 30 pixels a character, labels side by side with 10
+    // pixels between them: 1 to 1.24 GHz over 480 pixels.
+    const AxisRange range{1e9, 1.24e9};
+    const TickSpacing spacing{80, 10};
+    struct Case {
+        double perCharacter;
+        std::vector<std::wstring> labels;
+    };
+    const Case cases[] = {
+        {7, {L"1.00", L"1.05", L"1.10", L"1.15", L"1.20"}},  // about 80 pixels apart: 100
+        {30, {L"1.0", L"1.1", L"1.2"}},                       // 4 characters would touch
+    };
+    for (const Case& c : cases) {
+        const LabelWidth width = [&c](std::wstring_view text) { return c.perCharacter * static_cast<double>(text.size()); };
+        const std::vector<AxisTick> ticks = ReadableTicks(range, 480, spacing, 1e9, width);
+        EXPECT_EQ(LabelsOf(ticks), c.labels) << c.perCharacter;
+        ASSERT_GE(ticks.size(), 2u);
+        const double pixels = (ticks[1].value - ticks[0].value) / (range.high - range.low) * 480;
+        for (const AxisTick& tick : ticks)
+            EXPECT_LE(width(tick.label) + spacing.minimum, pixels) << c.perCharacter;
+    }
+    // A value axis: ticks at least the least spacing apart, from a given step
+    // by its round multiples.
+    const std::vector<AxisTick> values = ReadableTicks({-50, 0}, 100, {48, 30}, 1.0, {}, 5.0);
+    EXPECT_EQ(LabelsOf(values), (std::vector<std::wstring>{L"-50", L"-25", L"0"}));
+}
+
+TEST(AxisTicks, FrequencySpanTextsResolveAThousandthOfTheSpan)
+{
+    struct Case {
+        AxisRange range;
+        FrequencySpanTexts texts;
+    };
+    const Case cases[] = {
+        {{1e9, 5.9e9},
+         {L"Start 1.000 GHz", L"Stop 5.900 GHz", L"Centre 3.450 GHz", L"Span 4.900 GHz", L"1.000 - 5.900 GHz"}},
+        {{1e9, 1.24e9},
+         {L"Start 1.0000 GHz", L"Stop 1.2400 GHz", L"Centre 1.1200 GHz", L"Span 240.0 MHz", L"1.0000 - 1.2400 GHz"}},
+        {{100e3, 300e3},
+         {L"Start 100.0 kHz", L"Stop 300.0 kHz", L"Centre 200.0 kHz", L"Span 200.0 kHz", L"100.0 - 300.0 kHz"}},
+        {{0, 500}, {L"Start 0 Hz", L"Stop 500 Hz", L"Centre 250 Hz", L"Span 500 Hz", L"0 - 500 Hz"}},
+    };
+    for (const Case& c : cases) {
+        const FrequencySpanTexts texts = FrequencySpanTextsOf(c.range);
+        EXPECT_EQ(texts.start, c.texts.start);
+        EXPECT_EQ(texts.stop, c.texts.stop);
+        EXPECT_EQ(texts.centre, c.texts.centre);
+        EXPECT_EQ(texts.span, c.texts.span);
+        EXPECT_EQ(texts.startToStop, c.texts.startToStop);
+    }
+    EXPECT_EQ(FrequencyAxisUnitOf({1e6, 3e9}).name, L"GHz");
+    EXPECT_EQ(FrequencyAxisUnitOf({0, 999e3}).name, L"kHz");
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST(ChartSeries, PhaseIsWrappedUnlessUnwrapped)
     const std::vector<double> wrapped = {0, 100, -160, -60, 40};
     const std::vector<double> unwrapped = {0, 100, 200, 300, 400};
     for (const bool unwrap : {false, true}) {
-        const ChartSeries phase = ComputeSeries(curves, ChartKind::Phase, {unwrap, 50.0})[0];
+        const ChartSeries phase = ComputeSeries(curves, ChartKind::Phase, {unwrap, 50.0, {}})[0];
         for (std::size_t i = 0; i < 5; ++i)
             EXPECT_NEAR(phase.samples[i].y, (unwrap ? unwrapped : wrapped)[i], 1e-4) << i;
     }
@@ -163,13 +163,7 @@ TEST(ChartSeries, GroupDelayOfAOneNanosecondLineIsOneNanosecond)
 {
     // A 1 ns delay line from 1 MHz to 3 GHz, its values stored as floats: the
     // phase turns 3 times, 0.54 degrees a step.
-    std::vector<double> frequencies;
-    std::vector<Complex> values;
-    for (int i = 0; i < 2001; ++i) {
-        frequencies.push_back(1e6 + 1.4995e6 * i);
-        values.push_back(std::polar(1.0, -2.0 * std::numbers::pi * frequencies.back() * 1e-9));
-    }
-    const TraceCurves curves = CurvesFromDataLines(DataLinesOf(frequencies, values), 1);
+    const TraceCurves curves = DelayLineOf(2001, 1e6, 1.4995e6, 1e-9);
     const ChartSeries delay = ComputeSeries(curves, ChartKind::GroupDelay, {})[0];
     ASSERT_EQ(delay.samples.size(), 2001u);
     for (const ChartSample& sample : delay.samples) {
@@ -192,6 +186,59 @@ TEST(ChartSeries, GroupDelayGapsWhereTheFrequencyDoesNotMove)
     EXPECT_EQ(gaps, (std::vector<bool>{true, true, false, false, true}));
     EXPECT_NEAR(delay.samples[2].y, 0.5, 1e-9);
     EXPECT_NEAR(delay.samples[3].y, 0.5, 1e-9);
+}
+
+TEST(ChartSeries, ADelayApertureInPointsOrPercentOfTheSpan)
+{
+    struct Case {
+        DelayAperture aperture;
+        std::size_t count;
+        std::size_t steps;
+    };
+    using Unit = DelayAperture::Unit;
+    const Case cases[] = {
+        {{Unit::Points, 2}, 201, 2},       {{Unit::Points, 7}, 201, 7},         {{Unit::Points, 0.4}, 201, 1},
+        {{Unit::Points, NAN}, 201, 1},     {{Unit::Points, 1e9}, 201, 201},     {{Unit::PercentOfSpan, 10}, 201, 20},
+        {{Unit::PercentOfSpan, 100}, 2001, 2000}, {{Unit::PercentOfSpan, 0.01}, 201, 1}, {{Unit::PercentOfSpan, 5}, 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ApertureSteps(c.aperture, c.count), c.steps) << c.aperture.value << " of " << c.count;
+}
+
+TEST(ChartSeries, AWiderDelayApertureSmoothsTheNoiseOfClosePoints)
+{
+    // A 1 ns delay line in steps of 10 kHz, its values stored as floats: the
+    // phase's rounding is a noise of 1e-4 ns between neighbours.
+    const TraceCurves curves = DelayLineOf(2001, 1e9, 1e4, 1e-9);
+    const auto largestError = [&curves](DelayAperture aperture) {
+        ChartOptions options;
+        options.delayAperture = aperture;
+        double largest = 0;
+        const std::vector<ChartSeries> series = ComputeSeries(curves, ChartKind::GroupDelay, options);
+        for (const ChartSample& sample : series[0].samples)
+            largest = std::max(largest, sample.gap ? INFINITY : std::abs(sample.y - 1.0));
+        return largest;
+    };
+    const double central = largestError({});
+    EXPECT_GT(central, 1e-5);
+    EXPECT_LT(largestError({DelayAperture::Unit::Points, 40}), central / 5);
+    EXPECT_LT(largestError({DelayAperture::Unit::PercentOfSpan, 2}), central / 5);
+
+    // An exact 2 ns line with a gap: every other point reads 2 ns however wide
+    // the aperture, up to the ends.
+    TraceCurves exact = CurveOf(101, 1e9, 1e7, [](double f) { return std::polar(1.0, -2.0 * std::numbers::pi * f * 2e-9); });
+    exact.curves[0][50].value = {NAN, 0};
+    for (const double points : {2.0, 3.0, 10.0, 200.0}) {
+        ChartOptions options;
+        options.delayAperture = {DelayAperture::Unit::Points, points};
+        const ChartSeries delay = ComputeSeries(exact, ChartKind::GroupDelay, options)[0];
+        for (std::size_t i = 0; i < delay.samples.size(); ++i) {
+            EXPECT_EQ(delay.samples[i].gap, i == 50) << points << " at " << i;
+            if (i != 50) {
+                EXPECT_NEAR(delay.samples[i].y, 2.0, 1e-9) << points << " at " << i;
+            }
+        }
+    }
 }
 
 TEST(ChartSeries, VectorsAreReusedBetweenCalls)

@@ -48,17 +48,15 @@ TEST(MarkerReadout, ReadoutsOfEveryChart)
 
 TEST(MarkerReadout, UnwrappedPhaseAndGroupDelayComeFromTheWholeCurve)
 {
-    std::vector<double> frequencies;
-    std::vector<Complex> values;
-    for (int i = 0; i < 201; ++i) {
-        frequencies.push_back(1e9 + 5e6 * i);
-        values.push_back(std::polar(1.0, -2.0 * std::numbers::pi * frequencies.back() * 1e-9));
-    }
-    const TraceCurves curves = CurvesFromDataLines(DataLinesOf(frequencies, values), 1);
+    const TraceCurves curves = DelayLineOf(201, 1e9, 5e6, 1e-9);
     EXPECT_EQ(MarkerReadout(curves, ChartKind::GroupDelay, {}, 101), L"1.500 GHz   1.000 ns");
+    // The same from the series a chart keeps; series that do not fit read nothing.
+    EXPECT_EQ(MarkerReadout(curves, ChartKind::GroupDelay, {}, 101, ComputeSeries(curves, ChartKind::GroupDelay, {})),
+              L"1.500 GHz   1.000 ns");
+    EXPECT_EQ(MarkerReadout(curves, ChartKind::GroupDelay, {}, 101, {}), L"1.500 GHz   nan ns");
     // Three quarters of a turn after the first point, which reads 0 degrees.
-    EXPECT_EQ(MarkerReadout(curves, ChartKind::Phase, {false, 50.0}, 151), L"1.750 GHz   90.00\u00B0");
-    EXPECT_EQ(MarkerReadout(curves, ChartKind::Phase, {true, 50.0}, 151), L"1.750 GHz   -270.00\u00B0");
+    EXPECT_EQ(MarkerReadout(curves, ChartKind::Phase, {false, 50.0, {}}, 151), L"1.750 GHz   90.00\u00B0");
+    EXPECT_EQ(MarkerReadout(curves, ChartKind::Phase, {true, 50.0, {}}, 151), L"1.750 GHz   -270.00\u00B0");
 }
 
 TEST(MarkerReadout, TwoValuesReadOneLineEachFromEitherLineOfThePair)
@@ -104,6 +102,28 @@ TEST(MarkerReadout, NearestSampleAndSampleOnLine)
     EXPECT_EQ(SampleOnLine(first, 3), 1u);  // a gap still stands on its line
     EXPECT_EQ(SampleOnLine(first, 2), std::nullopt);
     EXPECT_EQ(SampleOnLine(second, 99), std::nullopt);
+}
+
+TEST(MarkerReadout, ReadoutsWrapWhereTheirPartsMeet)
+{
+    // 10 pixels a character.
+    const LabelWidth width = [](std::wstring_view text) { return 10.0 * static_cast<double>(text.size()); };
+    const std::wstring smith = L"1.500 GHz   Z = 50.00 + j25.00 \u03A9   VSWR 1.64   RL 12.30 dB";
+    struct Case {
+        std::wstring readout;
+        double width;
+        std::vector<std::wstring> lines;
+    };
+    const Case cases[] = {
+        {smith, 1000, {smith}},
+        {smith, 400, {L"1.500 GHz   Z = 50.00 + j25.00 \u03A9", L"VSWR 1.64   RL 12.30 dB"}},
+        {smith, 200, {L"1.500 GHz", L"Z = 50.00 + j25.00 \u03A9", L"VSWR 1.64", L"RL 12.30 dB"}},
+        {L"Value 1: 1.500 GHz   -20.00 dB\nValue 2: 1.500 GHz   -3.00 dB", 200,
+         {L"Value 1: 1.500 GHz", L"-20.00 dB", L"Value 2: 1.500 GHz", L"-3.00 dB"}},
+        {L"", 100, {L""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapReadout(c.readout, c.width, width), c.lines) << c.width;
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // (scripts/screenshot-plot.sh runs it under Xvfb) with a trace open, the
 // cursor on a line near the middle and the chart of the kind asked for
 // beside the text. Its settings go to a temporary folder, not the user's.
+// A window size and a dark palette may be asked for, to look at the chart
+// narrow, wide or dark.
 //
-//   qelcorvane_screenshot_plot TRACE OUTPUT.png [smith|logMagnitude|phase|...]
+//   qelcorvane_screenshot_plot TRACE OUTPUT.png [smith|logMagnitude|phase|...] [WIDTHxHEIGHT] [dark]
 
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
@@ -36,14 +38,33 @@ int KindCommand(const QString& name)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: %s TRACE OUTPUT.png [kind]\n", argv[0]);
+    if (argc < 3 || argc > 6) {
+        std::fprintf(stderr, "usage: %s TRACE OUTPUT.png [kind] [WIDTHxHEIGHT] [dark]\n", argv[0]);
         return 2;
     }
-    const int kind = KindCommand(argc == 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("smith"));
+    const int kind = KindCommand(argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("smith"));
     if (kind == 0) {
         std::fprintf(stderr, "no chart kind %s\n", argv[3]);
         return 2;
+    }
+    QSize size(1180, 640);
+    if (argc >= 5) {
+        const QStringList parts = QString::fromLocal8Bit(argv[4]).split(QLatin1Char('x'));
+        size = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+        if (size.isEmpty()) {
+            std::fprintf(stderr, "no window size %s\n", argv[4]);
+            return 2;
+        }
+    }
+    if (argc == 6) {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+        QApplication::setPalette(dark);
     }
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
@@ -53,7 +74,7 @@ int main(int argc, char* argv[])
     if (!app.InitInstance(QString::fromLocal8Bit(argv[1])))
         return 1;
     CMainFrame& frame = *app.MainFrame();
-    frame.setGeometry(0, 0, 1180, 640);
+    frame.setGeometry(QRect(QPoint(0, 0), size));
     frame.activateWindow();
     if (!QTest::qWaitForWindowExposed(&frame) || !frame.TraceView().IsLoaded()) {
         std::fprintf(stderr, "the window did not open the trace\n");

@@ -98,6 +98,8 @@ int CScriptedPrompts::RunModal(QDialog& dialog)
     modalDialogs.append(QString::fromUtf8(dialog.metaObject()->className()));
     dialog.show();
     dialogTitlesAfterShow.append(dialog.windowTitle());
+    if (modalScript)
+        return modalScript(dialog);
     dialog.accept();
     return QDialog::Accepted;
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,8 @@ public:
     QStringList saveAnswers;
     QList<SaveChangesAnswer> saveChangesAnswers;
     QList<bool> yesNoAnswers;
+    /// Works the shown modal dialog and returns its result; none: accepted as shown.
+    std::function<int(QDialog&)> modalScript;
 
     // What was shown, in order.
     QStringList errors;

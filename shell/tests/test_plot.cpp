@@ -1,22 +1,35 @@
 // The plot beside the text: where points land in the painted chart (read back
 // from an image at the places the chart's mapping gives), the marker and the
-// cursor, the live refresh, zoom, the View menu and what Save Plot As writes.
+// cursor, the live refresh, zoom, the View menu and what Save Plot As writes;
+// the axes and labels at any width and font, the text column's width at any
+// scale, the plot bar's switches and the value scale set by hand.
 
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
+#include "shell/plot_bar.h"
 #include "shell/plot_pane.h"
 #include "shell/plot_widget.h"
+#include "shell/scale_dlg.h"
 #include "shell/trace_edit.h"
 #include "shell/trace_view.h"
 #include "shell_test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSvgGenerator>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -26,6 +39,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 using test::ShellHarness;
@@ -50,6 +64,18 @@ private slots:
     void savePlotAs_data();
     void savePlotAs();
     void copyPlotPutsTheImageOnTheClipboard();
+    void frequencyAxisHoldsPointsWithoutAValue_data();
+    void frequencyAxisHoldsPointsWithoutAValue();
+    void flatLinesStayFlatAndLabelsStayInside_data();
+    void flatLinesStayFlatAndLabelsStayInside();
+    void readoutNeverOverlapsTheChartsName_data();
+    void readoutNeverOverlapsTheChartsName();
+    void textKeepsTheWidthOfADataLine();
+    void axesAreReadableWithTitlesAndSpan();
+    void barShowsOnlyTheSwitchesThatApply();
+    void homeOverTheZoomedPlotShowsItWhole();
+    void scaleSetsTheValueAxisAndIsRemembered();
+    void scaleDialogRefusesAnUnusableScale();
 
 private:
     QTemporaryDir m_dir;
@@ -62,15 +88,18 @@ constexpr QSize kImageSize(600, 400);
 constexpr double kStart = 1.0e9;
 constexpr double kStep = 1.0e7;
 
-/// One curve of values at 1 GHz, 1.01 GHz, ...; point i on line i.
+/// One curve of values at 1 GHz, 1.01 GHz, ...; point i on line 2 i (data
+/// line i + 1); the second curve's points on the lines between (each pair's
+/// second data line).
 TraceCurves CurvesOf(const Values& first, const Values& second = {})
 {
     TraceCurves curves;
     curves.curveCount = second.empty() ? 1 : 2;
+    const std::size_t perFrequency = second.empty() ? 1 : 2;
     for (std::size_t i = 0; i < first.size(); ++i)
-        curves.curves[0].push_back({kStart + kStep * static_cast<double>(i), first[i], 2 * i});
+        curves.curves[0].push_back({kStart + kStep * static_cast<double>(i), first[i], 2 * i, perFrequency * i + 1});
     for (std::size_t i = 0; i < second.size(); ++i)
-        curves.curves[1].push_back({kStart + kStep * static_cast<double>(i), second[i], 2 * i + 1});
+        curves.curves[1].push_back({kStart + kStep * static_cast<double>(i), second[i], 2 * i + 1, 2 * i + 2});
     return curves;
 }
 
@@ -88,7 +117,9 @@ void UseLightPalette(QWidget& widget)
     widget.setPalette(palette);
 }
 
-/// Whether a pixel within radius of p (device-independent units, ratio 1) has nearly colour.
+/// Whether a pixel within radius of p (device-independent units, ratio 1) has
+/// nearly colour: an antialiased line that falls between two pixel rows shows
+/// three quarters of its colour in each, which still counts.
 bool HasColourNear(const QImage& image, QPointF p, const QColor& colour, int radius = 2)
 {
     for (int dy = -radius; dy <= radius; ++dy) {
@@ -98,7 +129,7 @@ bool HasColourNear(const QImage& image, QPointF p, const QColor& colour, int rad
                 continue;
             const QColor seen = image.pixelColor(at);
             if (std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green()) +
-                    std::abs(seen.blue() - colour.blue()) < 60)
+                    std::abs(seen.blue() - colour.blue()) < 130)
                 return true;
         }
     }
@@ -157,6 +188,74 @@ void Wheel(QWidget& widget, QPointF at, int notches)
 
 // The first lines of a trace as Open shows it: the factor line, a comment, then data.
 constexpr int kFirstDataLine = 2;
+
+/// The values as a memory trace stores them: each part the nearest float.
+Values AsFloats(Values values)
+{
+    for (auto& value : values)
+        value = {static_cast<float>(value.real()), static_cast<float>(value.imag())};
+    return values;
+}
+
+/// A delay line of count points: 1 GHz in steps of kStep, delay in seconds.
+Values DelayLine(std::size_t count, double delay)
+{
+    Values values;
+    for (std::size_t i = 0; i < count; ++i)
+        values.push_back(std::polar(1.0, -2.0 * std::numbers::pi * FrequencyOf(i) * delay));
+    return AsFloats(values);
+}
+
+/// The pixels of an image (ratio 1) whose colour is near colour, as
+/// HasColourNear tells, inside or outside a rectangle.
+int PixelsNear(const QImage& image, const QColor& colour, const QRectF& rect, bool inside)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (rect.contains(QPointF(x + 0.5, y + 0.5)) != inside)
+                continue;
+            const QRgb seen = line[x];
+            if (std::abs(qRed(seen) - colour.red()) + std::abs(qGreen(seen) - colour.green()) +
+                    std::abs(qBlue(seen) - colour.blue()) < 130)
+                ++count;
+        }
+    }
+    return count;
+}
+
+/// The chart as an SVG drawing: its texts can be read.
+QString SvgOf(const CPlotWidget& plot, QSize size)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    QPainter painter(&svg);
+    plot.Paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return QString::fromUtf8(buffer.data());
+}
+
+/// A plot on the light palette in its font made larger by scale.
+void UseLightPaletteAndFont(CPlotWidget& plot, double scale)
+{
+    UseLightPalette(plot);
+    QFont font = plot.font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    plot.setFont(font);
+}
+
+/// Whether the first data line of the edit control is laid out on one line.
+bool DataLineUnwrapped(CTraceEdit& edit)
+{
+    const QTextBlock block = edit.document()->findBlockByNumber(kFirstDataLine);
+    return block.isValid() && block.layout() != nullptr && block.layout()->lineCount() == 1;
+}
 
 } // namespace
 
@@ -500,6 +599,365 @@ void TestPlot::copyPlotPutsTheImageOnTheClipboard()
     shell.frame().OnCommand(ID_PLOT_COPY);
     const CPlotWidget& plot = shell.frame().PlotPane().Plot();
     QCOMPARE(QApplication::clipboard()->image().size(), plot.size() * plot.devicePixelRatioF());
+}
+
+void TestPlot::frequencyAxisHoldsPointsWithoutAValue_data()
+{
+    QTest::addColumn<ChartKind>("kind");
+    QTest::addColumn<int>("index");  // the point whose value cannot be drawn
+    QTest::addColumn<std::complex<double>>("value");
+
+    QTest::newRow("no magnitude first, in dB") << ChartKind::LogMagnitude << 0 << std::complex<double>(0, 0);
+    QTest::newRow("total reflection last, VSWR") << ChartKind::Vswr << 24 << std::complex<double>(1, 0);
+    QTest::newRow("a short first, VSWR") << ChartKind::Vswr << 0 << std::complex<double>(-1, 0);
+}
+
+void TestPlot::frequencyAxisHoldsPointsWithoutAValue()
+{
+    QFETCH(ChartKind, kind);
+    QFETCH(int, index);
+    QFETCH(std::complex<double>, value);
+
+    // 1.00 to 1.24 GHz.
+    Values values = Repeated({0.3, 0.1}, 25);
+    values[static_cast<std::size_t>(index)] = value;
+    CPlotWidget plot;
+    UseLightPalette(plot);
+    plot.SetKind(kind);
+    plot.SetCurves(CurvesOf(values));
+    const QImage image = plot.Render(kImageSize, 1.0);
+    const PlotMapping mapping = plot.ChartMapping(QRectF(QPointF(0, 0), QSizeF(kImageSize)));
+    QCOMPARE(mapping.XRange().low, FrequencyOf(0));
+    QCOMPARE(mapping.XRange().high, FrequencyOf(24));
+
+    // The point's mark on the frame's edge, nothing of the curve outside the frame.
+    const QRectF area(mapping.Area().left, mapping.Area().top, mapping.Area().width, mapping.Area().height);
+    const double edge = kind == ChartKind::LogMagnitude ? area.bottom() - 3 : area.top() + 3;
+    QVERIFY2(HasColourNear(image, QPointF(mapping.X(FrequencyOf(static_cast<std::size_t>(index))), edge),
+                           plot.CurveColour(0), 2),
+             "no mark at the frame's edge");
+    QCOMPARE(PixelsNear(image, plot.CurveColour(0), area.adjusted(-1, -1, 1, 1), false), 0);
+}
+
+void TestPlot::flatLinesStayFlatAndLabelsStayInside_data()
+{
+    QTest::addColumn<ChartKind>("kind");
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("fontScale");
+    QTest::addColumn<double>("flatAt");  // the value of a flat line; NaN: not flat
+
+    const Values delay = DelayLine(201, 1e-9);
+    QTest::newRow("1 ns of delay") << ChartKind::GroupDelay << delay << kImageSize << 1.0 << 1.0;
+    QTest::newRow("1 ns of delay, large font") << ChartKind::GroupDelay << delay << kImageSize << 2.0 << 1.0;
+    QTest::newRow("1 ns of delay, narrow") << ChartKind::GroupDelay << delay << QSize(260, 300) << 1.0 << 1.0;
+    QTest::newRow("a short, 0 dB") << ChartKind::LogMagnitude << Repeated(-1.0, 201) << kImageSize << 1.0 << 0.0;
+    QTest::newRow("a flat VSWR") << ChartKind::Vswr << Repeated(0.5, 201) << kImageSize << 1.0 << 3.0;
+    QTest::newRow("a long delay's phase, large font, narrow")
+        << ChartKind::Phase << DelayLine(201, 50e-9) << QSize(300, 300) << 2.0 << std::nan("");
+}
+
+void TestPlot::flatLinesStayFlatAndLabelsStayInside()
+{
+    QFETCH(ChartKind, kind);
+    QFETCH(Values, values);
+    QFETCH(QSize, size);
+    QFETCH(double, fontScale);
+    QFETCH(double, flatAt);
+
+    CPlotWidget plot;
+    UseLightPaletteAndFont(plot, fontScale);
+    plot.SetKind(kind);
+    plot.SetUnwrapPhase(true);
+    plot.SetCurves(CurvesOf(values));
+    const QImage image = plot.Render(size, 1.0);
+
+    // No label touches the widget's edges: they hold the background alone.
+    const QColor background = image.pixelColor(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        QCOMPARE(image.pixelColor(0, y), background);
+        QCOMPARE(image.pixelColor(image.width() - 1, y), background);
+    }
+    for (int x = 0; x < image.width(); ++x)
+        QCOMPARE(image.pixelColor(x, image.height() - 1), background);
+
+    if (std::isnan(flatAt))
+        return;
+    // A flat line lies on its value, drawn one line high, in a range that
+    // is not float noise.
+    const PlotMapping mapping = plot.ChartMapping(QRectF(QPointF(0, 0), QSizeF(size)));
+    const QRectF area(mapping.Area().left, mapping.Area().top, mapping.Area().width, mapping.Area().height);
+    const double y = mapping.Y(flatAt);
+    QVERIFY(y > area.top() + area.height() / 5 && y < area.bottom() - area.height() / 5);
+    QVERIFY(PixelsNear(image, plot.CurveColour(0), QRectF(area.left(), y - 3, area.width(), 6), true) > area.width() / 2);
+    QCOMPARE(PixelsNear(image, plot.CurveColour(0), area.adjusted(0, 0, 0, 0), true),
+             PixelsNear(image, plot.CurveColour(0), QRectF(area.left(), y - 3, area.width(), 6), true));
+}
+
+void TestPlot::readoutNeverOverlapsTheChartsName_data()
+{
+    QTest::addColumn<ChartKind>("kind");
+    QTest::addColumn<bool>("twoValues");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("fontScale");
+
+    for (const int width : {600, 420}) {
+        for (const double fontScale : {1.0, 1.8}) {
+            QTest::addRow("Smith chart, %d pixels, font x%.1f", width, fontScale)
+                << ChartKind::Smith << false << width << fontScale;
+            QTest::addRow("two values in dB, %d pixels, font x%.1f", width, fontScale)
+                << ChartKind::LogMagnitude << true << width << fontScale;
+        }
+    }
+}
+
+void TestPlot::readoutNeverOverlapsTheChartsName()
+{
+    QFETCH(ChartKind, kind);
+    QFETCH(bool, twoValues);
+    QFETCH(int, width);
+    QFETCH(double, fontScale);
+
+    CPlotWidget plot;
+    UseLightPaletteAndFont(plot, fontScale);
+    plot.SetKind(kind);
+    const Values values = Repeated({0.2, 0.1}, 20);
+    plot.SetCurves(twoValues ? CurvesOf(values, Repeated({-0.3, 0.05}, 20)) : CurvesOf(values));
+    const QSize size(width, 400);
+    const QRectF rect(QPointF(0, 0), QSizeF(size));
+    const QRectF readout = plot.ReadoutRect(rect);
+    const QRectF name = plot.ChartNameRect(rect);
+
+    // The readout's pixels: what the marker's line adds above the chart.
+    plot.SetMarkerLine(std::nullopt);
+    const QImage without = plot.Render(size, 1.0);
+    plot.SetMarkerLine(std::size_t{10});
+    const QImage with = plot.Render(size, 1.0);
+    int readoutPixels = 0;
+    for (int y = 0; y < static_cast<int>(readout.bottom()) + 2; ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (with.pixelColor(x, y) == without.pixelColor(x, y))
+                continue;
+            ++readoutPixels;
+            const QPointF pixel(x + 0.5, y + 0.5);
+            QVERIFY2(!name.adjusted(-2, -2, 2, 2).contains(pixel), "the readout runs over the chart's name");
+            QVERIFY2(readout.adjusted(-1, -1, 1, 1).contains(pixel), "the readout runs out of its room");
+        }
+    }
+    QVERIFY(readoutPixels > 100);
+    if (!name.isEmpty())
+        QVERIFY(!readout.intersects(name));
+}
+
+void TestPlot::textKeepsTheWidthOfADataLine()
+{
+    // Run at the screen's scale and again with QT_SCALE_FACTOR=2.
+    const QString path = File(QStringLiteral("width.mt1"));
+    test::WriteMemTraceFile(path, {1.0e9, 2.0e9, 3.0e9, 4.0e9});
+    ShellHarness shell(true);
+    CMainFrame& frame = shell.frame();
+    frame.resize(700, 500);
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    shell.Open(path);
+    CPlotPane& pane = frame.PlotPane();
+    QTRY_VERIFY2(DataLineUnwrapped(shell.edit()), "a data line wraps in a narrow window");
+    const int textWidth = shell.view().width();
+    const int plotWidth = pane.width();
+
+    // Narrower than the text and the plot need: the text gives way. Grown
+    // again, it gets its width back before the plot takes what is left.
+    frame.resize(400, 500);
+    QTRY_VERIFY(shell.view().width() < textWidth);
+    frame.resize(1400, 800);
+    QTRY_VERIFY(pane.width() > plotWidth + 500);
+    QTRY_COMPARE(shell.view().width(), textWidth);
+    QVERIFY(DataLineUnwrapped(shell.edit()));
+
+    // The plot hidden and shown again: the text as wide as before.
+    frame.OnCommand(ID_VIEW_PLOT);
+    QTRY_COMPARE(shell.view().width(), frame.Splitter().width());
+    frame.OnCommand(ID_VIEW_PLOT);
+    QTRY_COMPARE(shell.view().width(), textWidth);
+}
+
+void TestPlot::axesAreReadableWithTitlesAndSpan()
+{
+    // 1 to 5.9 GHz.
+    Values values;
+    for (std::size_t i = 0; i < 50; ++i)
+        values.push_back(std::polar(0.5, static_cast<double>(i)));
+    TraceCurves curves = CurvesOf(values);
+    for (std::size_t i = 0; i < curves.curves[0].size(); ++i)
+        curves.curves[0][i].frequency = 1e9 + 1e8 * static_cast<double>(i);
+    CPlotWidget plot;
+    plot.SetKind(ChartKind::Phase);
+    plot.SetCurves(curves);
+
+    const QRectF rect(QPointF(0, 0), QSizeF(kImageSize));
+    const std::vector<AxisTick> ticks = plot.FrequencyAxisTicks(rect);
+    const PlotMapping mapping = plot.ChartMapping(rect);
+    QVERIFY2(ticks.size() >= 5, qPrintable(QString::number(ticks.size())));
+    const double spacing = mapping.X(ticks[1].value) - mapping.X(ticks[0].value);
+    QVERIFY2(spacing >= 40 && spacing <= 130, qPrintable(QString::number(spacing)));
+    QCOMPARE(QString::fromStdWString(ticks.front().label), QStringLiteral("1"));  // the unit is in the title
+
+    const QString svg = SvgOf(plot, kImageSize);
+    for (const QString& text : {QStringLiteral("Frequency (GHz)"), QStringLiteral("Phase (\u00B0)"),
+                                QStringLiteral("Start 1.000 GHz"), QStringLiteral("Stop 5.900 GHz"),
+                                QStringLiteral("Centre 3.450 GHz"), QStringLiteral("Span 4.900 GHz")})
+        QVERIFY2(svg.contains(text), qPrintable(text));
+    plot.SetUnwrapPhase(true);
+    QVERIFY(SvgOf(plot, kImageSize).contains(QStringLiteral("Unwrapped phase (\u00B0)")));
+    // The Smith chart has no frequency axis, but tells the trace's start and stop.
+    plot.SetKind(ChartKind::Smith);
+    const QString smith = SvgOf(plot, kImageSize);
+    QVERIFY(smith.contains(QStringLiteral("Start 1.000 GHz")));
+    QVERIFY(smith.contains(QStringLiteral("Stop 5.900 GHz")));
+}
+
+void TestPlot::barShowsOnlyTheSwitchesThatApply()
+{
+    ShellHarness shell(true);
+    CMainFrame& frame = shell.frame();
+    frame.resize(1200, 600);
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    CPlotBar& bar = frame.PlotPane().Bar();
+    frame.OnCommand(ID_PLOT_KIND_PHASE);
+    frame.OnCommand(ID_PLOT_UNWRAP_PHASE);
+    QVERIFY(bar.UnwrapButton()->isChecked());
+    for (const ChartKind kind : kAllChartKinds) {
+        frame.OnCommand(ID_PLOT_KIND_LOG_MAGNITUDE + static_cast<int>(kind));
+        const QAbstractButton* unwrap = bar.UnwrapButton();
+        // Never drawn pressed but greyed: shown and usable, or not shown.
+        // (The tool bar lays itself out when the events are next handled.)
+        QTRY_COMPARE(unwrap->isVisibleTo(&bar), kind == ChartKind::Phase);
+        if (kind == ChartKind::Phase)
+            QVERIFY(unwrap->isEnabled() && unwrap->isChecked());
+        QTRY_COMPARE(bar.ApertureButton()->isVisibleTo(&bar), kind == ChartKind::GroupDelay);
+    }
+    QVERIFY(frame.PlotPane().Plot().UnwrapPhase());
+}
+
+void TestPlot::homeOverTheZoomedPlotShowsItWhole()
+{
+    const QString path = File(QStringLiteral("home.mt1"));
+    test::WriteMemTraceFile(path, {1.0e9, 2.0e9, 3.0e9, 4.0e9, 5.0e9});
+    ShellHarness shell(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.frame()));
+    shell.Open(path);
+    CPlotWidget& plot = shell.frame().PlotPane().Plot();
+    // The keys are told where no point is near: the text keeps Home elsewhere.
+    QVERIFY(plot.toolTip().contains(QStringLiteral("Home")));
+    QVERIFY(plot.toolTip().contains(QStringLiteral("wheel")));
+
+    const QPointF centre = QRectF(plot.rect()).center();
+    Wheel(plot, centre, 2);
+    QVERIFY(plot.IsZoomed());
+    // Home in the text, the mouse over the text: the text's Home.
+    QTest::mouseMove(&plot, centre.toPoint());
+    QTest::mouseMove(shell.edit().viewport(), QPoint(20, 20));
+    QTRY_VERIFY(!plot.underMouse());
+    PutCursorOnLine(shell.edit(), kFirstDataLine);
+    QTextCursor cursor = shell.edit().textCursor();
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    shell.edit().setTextCursor(cursor);
+    QTest::keyClick(&shell.edit(), Qt::Key_Home);
+    QCOMPARE(shell.edit().textCursor().positionInBlock(), 0);
+    QVERIFY(plot.IsZoomed());
+    // With the mouse over the plot, Home shows the whole chart.
+    QTest::mouseMove(&plot, centre.toPoint());
+    QTRY_VERIFY(plot.underMouse());
+    QTest::keyClick(&shell.edit(), Qt::Key_Home);
+    QVERIFY(!plot.IsZoomed());
+}
+
+void TestPlot::scaleSetsTheValueAxisAndIsRemembered()
+{
+    const QString path = File(QStringLiteral("scale.mt1"));
+    test::WriteMemTraceFile(path, {1.0e9, 2.0e9, 3.0e9, 4.0e9, 5.0e9});
+    QTemporaryDir settings;
+    {
+        ShellHarness shell(true, settings.path());
+        CMainFrame& frame = shell.frame();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        shell.Open(path);
+        CPlotWidget& plot = frame.PlotPane().Plot();
+        UseLightPalette(plot);
+        QVERIFY(frame.IsCommandEnabled(ID_PLOT_SCALE));
+
+        // 20 dB at the top, 10 dB a division.
+        shell.prompts.modalScript = [](QDialog& dialog) {
+            dialog.findChild<QRadioButton*>(QStringLiteral("referenceButton"))->setChecked(true);
+            dialog.findChild<QDoubleSpinBox*>(QStringLiteral("referenceSpin"))->setValue(20);
+            dialog.findChild<QDoubleSpinBox*>(QStringLiteral("perDivisionSpin"))->setValue(10);
+            dialog.findChild<QComboBox*>(QStringLiteral("positionCombo"))->setCurrentIndex(0);
+            dialog.accept();
+            return int(QDialog::Accepted);
+        };
+        frame.OnCommand(ID_PLOT_SCALE);
+        QCOMPARE(shell.prompts.modalDialogs, QStringList{QStringLiteral("CScaleDlg")});
+        const PlotMapping mapping = plot.ChartMapping(QRectF(plot.rect()));
+        QCOMPARE(mapping.YRange().low, -80.0);
+        QCOMPARE(mapping.YRange().high, 20.0);
+        // The points where that scale puts them: response i is (i + 0.5, -i).
+        const QImage image = plot.Render(plot.size(), 1.0);
+        const double db = 20 * std::log10(std::abs(std::complex<double>(2.5, -2.0)));
+        QVERIFY(HasColourNear(image, QPointF(mapping.X(3.0e9), mapping.Y(db)), plot.CurveColour(0)));
+
+        // The group delay's aperture, on its chart.
+        frame.OnCommand(ID_PLOT_KIND_GROUP_DELAY);
+        shell.prompts.modalScript = [](QDialog& dialog) {
+            dialog.findChild<QComboBox*>(QStringLiteral("apertureUnitCombo"))->setCurrentIndex(0);
+            dialog.findChild<QDoubleSpinBox*>(QStringLiteral("apertureSpin"))->setValue(4);
+            dialog.accept();
+            return int(QDialog::Accepted);
+        };
+        frame.OnCommand(ID_PLOT_SCALE);
+        QCOMPARE(plot.GetDelayAperture().value, 4.0);
+        QCOMPARE(frame.PlotPane().Bar().ApertureButton()->text(), QStringLiteral("Aperture 4 points"));
+        // Cancelled: nothing changes.
+        shell.prompts.modalScript = [](QDialog& dialog) {
+            dialog.findChild<QDoubleSpinBox*>(QStringLiteral("apertureSpin"))->setValue(9);
+            dialog.reject();
+            return int(QDialog::Rejected);
+        };
+        frame.OnCommand(ID_PLOT_SCALE);
+        QCOMPARE(plot.GetDelayAperture().value, 4.0);
+        // No value axis, no scale.
+        frame.OnCommand(ID_PLOT_KIND_SMITH);
+        QVERIFY(!frame.IsCommandEnabled(ID_PLOT_SCALE));
+    }
+    ShellHarness shell(true, settings.path());
+    const CPlotWidget& plot = shell.frame().PlotPane().Plot();
+    const ValueScale& scale = plot.ValueScaleOf(ChartKind::LogMagnitude);
+    QCOMPARE(scale.mode, ValueScale::Mode::ReferenceLevel);
+    QCOMPARE(scale.perDivision, 10.0);
+    QCOMPARE(scale.position, ValueScale::Position::Top);
+    QCOMPARE(plot.GetDelayAperture().value, 4.0);
+    QCOMPARE(plot.ValueScaleOf(ChartKind::Phase).mode, ValueScale::Mode::Automatic);
+}
+
+void TestPlot::scaleDialogRefusesAnUnusableScale()
+{
+    ValueScale scale = DefaultValueScale(ChartKind::Phase);
+    CScaleDlg dialog(ChartKind::Phase, scale, {}, nullptr);
+    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    auto* problem = dialog.findChild<QLabel*>(QStringLiteral("problemLabel"));
+    QVERIFY(ok->isEnabled());
+    QVERIFY(!dialog.findChild<QWidget*>(QStringLiteral("apertureGroup"))->isVisibleTo(&dialog));
+
+    dialog.findChild<QRadioButton*>(QStringLiteral("topBottomButton"))->setChecked(true);
+    dialog.findChild<QDoubleSpinBox*>(QStringLiteral("topSpin"))->setValue(-90);
+    dialog.findChild<QDoubleSpinBox*>(QStringLiteral("bottomSpin"))->setValue(90);
+    QVERIFY(!ok->isEnabled());
+    QCOMPARE(problem->text(), QStringLiteral("The top must be above the bottom."));
+    QVERIFY(!dialog.findChild<QDoubleSpinBox*>(QStringLiteral("referenceSpin"))->isEnabled());
+
+    dialog.findChild<QDoubleSpinBox*>(QStringLiteral("topSpin"))->setValue(180);
+    QVERIFY(ok->isEnabled());
+    QCOMPARE(dialog.Scale().mode, ValueScale::Mode::TopAndBottom);
+    QCOMPARE(dialog.Scale().top, 180.0);
+    QCOMPARE(dialog.Scale().bottom, 90.0);
 }
 
 QTEST_MAIN(TestPlot)

@@ -79,6 +79,7 @@ void TestResources::menuItems_data()
         {2, "&View", 34867, "C&opy Plot"},
         {2, "&View", kSeparator, ""},
         {2, "&View", 34868, "&Reset Zoom"},
+        {2, "&View", 34881, "S&cale..."},
         {3, "&Help", 57664, "&About Corvane..."},
         {3, "&Help", kSeparator, ""},
         {3, "&Help", 32776, "About this &MemTrace..."},
@@ -125,7 +126,7 @@ void TestResources::menuHasNothingElse()
     // Recent submenu with its separator.
     QCOMPARE(Popup(shell.frame(), 0)->actions().size(), 7 + 3 + 2);
     QCOMPARE(Popup(shell.frame(), 1)->actions().size(), 6);
-    QCOMPARE(Popup(shell.frame(), 2)->actions().size(), 6);
+    QCOMPARE(Popup(shell.frame(), 2)->actions().size(), 7);
     QCOMPARE(Popup(shell.frame(), 3)->actions().size(), 3);
 }
 

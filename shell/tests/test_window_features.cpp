@@ -151,12 +151,18 @@ void TestWindowFeatures::commandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");       // the whole of it, or its start ending in "..."
     QTest::addColumn<QString>("errorOutput");  // a line of it
+    QTest::addColumn<bool>("display");         // false: no display and no platform named
 
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "qelcorvane 1.0\n" << QString();
-    QTest::newRow("short version") << QStringList{"-v"} << 0 << "qelcorvane 1.0\n" << QString();
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: %1 [options] [files...]\n..." << QString();
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "qelcorvane 1.0\n" << QString() << true;
+    QTest::newRow("short version") << QStringList{"-v"} << 0 << "qelcorvane 1.0\n" << QString() << true;
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: %1 [options] [files...]\n..." << QString() << true;
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 1 << QString()
-                                    << "qelcorvane: Unknown option 'frobnicate'.";
+                                    << "qelcorvane: Unknown option 'frobnicate'." << true;
+    // Help and version need no window, so no display either.
+    QTest::newRow("version without a display") << QStringList{"--version"} << 0 << "qelcorvane 1.0\n" << QString()
+                                               << false;
+    QTest::newRow("help without a display") << QStringList{"-h", "trace.mt1"} << 0
+                                            << "Usage: %1 [options] [files...]\n..." << QString() << false;
 }
 
 void TestWindowFeatures::commandLine()
@@ -165,10 +171,15 @@ void TestWindowFeatures::commandLine()
     QFETCH(int, exitCode);
     QFETCH(QString, output);
     QFETCH(QString, errorOutput);
+    QFETCH(bool, display);
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!display) {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QLatin1String(name));
+    }
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Settings());
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(QELCORVANE_PATH), arguments);
