@@ -1,5 +1,7 @@
 #include "plot/axis_ticks.h"
 
+#include "core/exchange_format.h"
+
 #include "plot/decimal_text.h"
 
 #include <algorithm>
@@ -29,17 +31,17 @@ int DecimalsFor(double value)
     return kMostDecimals;
 }
 
-/// The engineering units of a frequency axis, largest first.
-constexpr FrequencyAxisUnit kFrequencyUnits[] = {{1e9, L"GHz"}, {1e6, L"MHz"}, {1e3, L"kHz"}, {1.0, L"Hz"}};
-
-/// The unit of a frequency in Hz, the same rule as the axis's.
+/// The unit of a frequency in Hz, the same rule as the axis's: the largest of
+/// the formats' units (core's table) that keeps it at 1 or more.
 FrequencyAxisUnit UnitOfFrequency(double hertz)
 {
-    for (const FrequencyAxisUnit& unit : kFrequencyUnits) {
-        if (std::abs(hertz) >= unit.hertz * (1.0 - kSlack))
-            return unit;
-    }
-    return kFrequencyUnits[std::size(kFrequencyUnits) - 1];
+    const FrequencyUnitEntry* chosen = &kFrequencyUnits.front();
+    for (auto unit = kFrequencyUnits.rbegin(); unit != kFrequencyUnits.rend(); ++unit)
+        if (std::abs(hertz) >= unit->hertz * (1.0 - kSlack)) {
+            chosen = &*unit;
+            break;
+        }
+    return {chosen->hertz, std::wstring(chosen->name.begin(), chosen->name.end())};
 }
 
 /// Ticks at a step with a unit's name after each label ("1.5 GHz"), or none.

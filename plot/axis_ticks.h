@@ -60,7 +60,7 @@ std::vector<AxisTick> ReadableTicks(AxisRange range, double length, TickSpacing 
 /// the axis's largest frequency is 1 or more.
 struct FrequencyAxisUnit {
     double hertz = 1.0;
-    std::wstring_view name;  // "GHz"
+    std::wstring name;  // "GHz"
 };
 FrequencyAxisUnit FrequencyAxisUnitOf(AxisRange range);
 /// Ticks at round steps with labels in one engineering unit for the whole
