@@ -13,6 +13,11 @@
 struct ImportOptions {
     std::string parameter = "S11";                          // "Sij" (case-insensitive); Y/Z/G/H refused
     std::string package;                                    // CITIfile package NAME; empty: the first
+    /// The parameter as read, at the file's reference impedance (in the
+    /// trace's referenceImpedance): no renormalisation to 50 ohms and no
+    /// refusal of multi-port data at another impedance; ports at different
+    /// impedances are still refused. For a fixture that is renormalised whole.
+    bool keepReferenceImpedance = false;
 };
 
 struct ImportResult {

@@ -1,0 +1,20 @@
+#include "analysis/decibel_curve.h"
+
+#include <cmath>
+
+double MagnitudeDecibels(std::complex<double> value)
+{
+    // std::abs takes care that |x| neither overflows nor underflows; log10(0) is -inf.
+    return 20.0 * std::log10(std::abs(value));
+}
+
+DecibelCurve DecibelCurveOf(const ExchangeTrace& trace, int value)
+{
+    DecibelCurve curve;
+    curve.frequencies = trace.frequencies;
+    const std::vector<std::complex<double>>& values = trace.values[value];
+    curve.decibels.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        curve.decibels[i] = MagnitudeDecibels(values[i]);
+    return curve;
+}

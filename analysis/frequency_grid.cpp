@@ -1,0 +1,62 @@
+#include "analysis/frequency_grid.h"
+
+#include "analysis/quantity_text.h"
+
+#include "core/number_format.h"
+#include "core/trace_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool SameFrequency(double a, double b)
+{
+    return std::fabs(a - b) <= kSameFrequencyTolerance * std::max(std::fabs(a), std::fabs(b));
+}
+
+Check CheckSameFrequencies(const std::vector<double>& frequencies, const std::vector<double>& others,
+                           std::wstring_view other)
+{
+    const std::size_t common = std::min(frequencies.size(), others.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (!SameFrequency(frequencies[i], others[i]))
+            return Refusal{L"the frequency " + FrequencyText(frequencies[i]) + L" differs from " + std::wstring(other) +
+                           L"'s " + FrequencyText(others[i]) + L" (point " +
+                           FormatDecimal(static_cast<long long>(i + 1)) + L")"};
+    if (frequencies.size() > common)
+        return Refusal{std::wstring(other) + L" has no frequency " + FrequencyText(frequencies[common]) +
+                       (others.empty() ? std::wstring(L": it has none")
+                                       : L": it ends at " + FrequencyText(others.back()))};
+    if (others.size() > common)
+        return Refusal{std::wstring(other) + L"'s frequency " + FrequencyText(others[common]) +
+                       L" is not in the trace" +
+                       (frequencies.empty() ? std::wstring(L": it has none")
+                                            : L": it ends at " + FrequencyText(frequencies.back()))};
+    return Passed{};
+}
+
+std::size_t MaxGridPoints()
+{
+    return kMaxDataLines;
+}
+
+Outcome<std::vector<double>> EquallySpacedFrequencies(double first, double last, std::size_t points)
+{
+    if (points < 2 || points > MaxGridPoints())
+        return Refusal{L"a grid of " + FormatDecimal(static_cast<long long>(points)) + L" points: it needs 2 to " +
+                       FormatDecimal(static_cast<long long>(MaxGridPoints()))};
+    if (!std::isfinite(first) || !std::isfinite(last) || !(first < last))
+        return Refusal{L"a grid from " + FrequencyText(first) + L" to " + FrequencyText(last) +
+                       L": the start must be below the stop"};
+    std::vector<double> grid(points);
+    grid.front() = first;
+    grid.back() = last;
+    // Each frequency from the ends, so that no rounding of a step adds up.
+    for (std::size_t n = 1; n + 1 < points; ++n)
+        grid[n] = first + (last - first) * static_cast<double>(n) / static_cast<double>(points - 1);
+    for (std::size_t n = 1; n < points; ++n)
+        if (!(grid[n] > grid[n - 1]))
+            return Refusal{L"the span " + FormatShortest(first) + L" Hz to " + FormatShortest(last) +
+                           L" Hz holds fewer than " + FormatDecimal(static_cast<long long>(points)) +
+                           L" distinct frequencies"};
+    return grid;
+}
