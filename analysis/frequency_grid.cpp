@@ -39,11 +39,35 @@ std::size_t MaxGridPoints()
     return kMaxDataLines;
 }
 
-Outcome<std::vector<double>> EquallySpacedFrequencies(double first, double last, std::size_t points)
+Check CheckGridPoints(std::size_t points)
 {
     if (points < 2 || points > MaxGridPoints())
-        return Refusal{L"a grid of " + FormatDecimal(static_cast<long long>(points)) + L" points: it needs 2 to " +
-                       FormatDecimal(static_cast<long long>(MaxGridPoints()))};
+        return Refusal{L"a grid needs 2 to " + FormatDecimal(static_cast<long long>(MaxGridPoints())) +
+                       L" points, not " + FormatDecimal(static_cast<long long>(points))};
+    return Passed{};
+}
+
+Check CheckGrid(const std::vector<double>& frequencies)
+{
+    const Check points = CheckGridPoints(frequencies.size());
+    if (!points)
+        return points;
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        if (!std::isfinite(frequencies[i]))
+            return Refusal{L"the grid's frequency at point " + FormatDecimal(static_cast<long long>(i + 1)) +
+                           L" is not a finite number"};
+        if (i > 0 && !(frequencies[i] > frequencies[i - 1]))
+            return Refusal{L"the grid's frequencies must increase: " + FrequencyText(frequencies[i]) + L" follows " +
+                           FrequencyText(frequencies[i - 1])};
+    }
+    return Passed{};
+}
+
+Outcome<std::vector<double>> EquallySpacedFrequencies(double first, double last, std::size_t points)
+{
+    const Check count = CheckGridPoints(points);
+    if (!count)
+        return Refusal{count.error()};
     if (!std::isfinite(first) || !std::isfinite(last) || !(first < last))
         return Refusal{L"a grid from " + FrequencyText(first) + L" to " + FrequencyText(last) +
                        L": the start must be below the stop"};

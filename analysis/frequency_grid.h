@@ -27,8 +27,16 @@ Check CheckSameFrequencies(const std::vector<double>& frequencies, const std::ve
 /// The most points a grid may have: the most data lines a text holds.
 std::size_t MaxGridPoints();
 
+/// Whether a grid may have this many points: 2 to MaxGridPoints().
+/// "a grid needs 2 to 65535 points, not 1"
+Check CheckGridPoints(std::size_t points);
+
+/// Whether frequencies make a grid to resample onto: CheckGridPoints, finite,
+/// increasing.
+Check CheckGrid(const std::vector<double>& frequencies);
+
 /// `points` frequencies equally spaced from first to last, both kept exactly.
-/// Refused: fewer than 2 points or more than MaxGridPoints(), ends that are
+/// Refused: a count CheckGridPoints refuses, ends that are
 /// not finite or not increasing, and a span that holds fewer distinct doubles
 /// than points (the grid would repeat frequencies), which the message names:
 /// "the span 1e+09 Hz to 1000000000.0000002 Hz holds fewer than 2001 distinct frequencies".

@@ -1,42 +1,9 @@
 #include "analysis/operation_sequence.h"
 
 #include "analysis/frequency_grid.h"
-#include "analysis/quantity_text.h"
 #include "analysis/trace_check.h"
 
-#include "core/number_format.h"
-
-#include <cmath>
-#include <string>
 #include <type_traits>
-
-namespace {
-
-Check GridPoints(std::size_t points)
-{
-    if (points < 2 || points > MaxGridPoints())
-        return Refusal{L"a resampling to " + FormatDecimal(static_cast<long long>(points)) + L" points: it needs 2 to " +
-                       FormatDecimal(static_cast<long long>(MaxGridPoints()))};
-    return Passed{};
-}
-
-Check GridFrequencies(const std::vector<double>& frequencies)
-{
-    const Check points = GridPoints(frequencies.size());
-    if (!points)
-        return points;
-    for (std::size_t i = 0; i < frequencies.size(); ++i) {
-        if (!std::isfinite(frequencies[i]))
-            return Refusal{L"the grid's frequency at point " + FormatDecimal(static_cast<long long>(i + 1)) +
-                           L" is not a finite number"};
-        if (i > 0 && !(frequencies[i] > frequencies[i - 1]))
-            return Refusal{L"the grid's frequencies must increase: " + FrequencyText(frequencies[i]) + L" follows " +
-                           FrequencyText(frequencies[i - 1])};
-    }
-    return Passed{};
-}
-
-} // namespace
 
 Check CheckOperation(const TraceOperation& operation)
 {
@@ -55,9 +22,9 @@ Check CheckOperation(const TraceOperation& operation)
             } else if constexpr (std::is_same_v<Step, SmoothOperation>) {
                 return CheckSmoothingPercent(step.percent);
             } else if constexpr (std::is_same_v<Step, ResamplePointsOperation>) {
-                return GridPoints(step.points);
+                return CheckGridPoints(step.points);
             } else if constexpr (std::is_same_v<Step, ResampleOntoOperation>) {
-                return GridFrequencies(step.frequencies);
+                return CheckGrid(step.frequencies);
             } else if constexpr (std::is_same_v<Step, FixtureOperation>) {
                 if (!step.fixture)
                     return Refusal{L"an operation with a fixture needs the fixture"};

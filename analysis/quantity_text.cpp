@@ -110,7 +110,11 @@ std::wstring FrequencyText(double hertz)
             chosen = &unit;
     // A frequency in whole Hz divided by an exact power of ten comes out as
     // the double nearest to the decimal figure, so its shortest form is short.
-    std::wstring text = FormatShortest(hertz / chosen->scale);
+    // Where the figure does not give the frequency back, Hz say it exactly.
+    const double figure = hertz / chosen->scale;
+    if (!std::isfinite(hertz) || figure * chosen->scale != hertz)
+        chosen = &kFrequencyUnits[0];
+    std::wstring text = FormatShortest(chosen == &kFrequencyUnits[0] ? hertz : figure);
     text += L' ';
     text.append(chosen->name.begin(), chosen->name.end());
     return text;

@@ -25,5 +25,7 @@ Outcome<double> ParseNumber(std::string_view text);
 
 /// A frequency for a message, exact and readable: the shortest digits that
 /// read back to its value in the largest of GHz, MHz, kHz and Hz that keeps
-/// the figure at 1 or more: "1.235 GHz", "3.0000001 GHz", "250 kHz", "0 Hz".
+/// the figure at 1 or more: "1.235 GHz", "3.0000001 GHz", "250 kHz", "0 Hz";
+/// in Hz where the figure in that unit would not read back to the frequency
+/// ("1000000000.0000002 Hz").
 std::wstring FrequencyText(double hertz);
