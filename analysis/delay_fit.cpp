@@ -6,44 +6,34 @@
 
 Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vector<std::complex<double>>& values)
 {
-    // The phase of each value with a phase, unwrapped along the frequencies:
-    // each step folded into (-pi, pi].
-    std::vector<double> fitted;
-    std::vector<double> phases;
-    fitted.reserve(values.size());
-    phases.reserve(values.size());
+    // One pass: each value with a phase is unwrapped against the one before
+    // (the step from it folded into [-pi, pi] by whole turns) and goes into running means and sums
+    // of products about them (Welford's way), which keep their digits where
+    // the frequencies are large against their span.
+    std::size_t count = 0;
+    double previousPhase = 0.0;
+    double frequencyMean = 0.0;
+    double phaseMean = 0.0;
+    double covariance = 0.0;  // sum of (f - mean f)(phase - mean phase)
+    double variance = 0.0;    // sum of (f - mean f)^2
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (values[i] == 0.0)
             continue;
         double phase = std::arg(values[i]);
-        if (!phases.empty()) {
-            const double step = std::remainder(phase - phases.back(), 2.0 * std::numbers::pi);
-            phase = phases.back() + step;
+        if (count > 0) {
+            constexpr double kTurn = 2.0 * std::numbers::pi;
+            phase -= kTurn * std::nearbyint((phase - previousPhase) / kTurn);
         }
-        fitted.push_back(frequencies[i]);
-        phases.push_back(phase);
+        previousPhase = phase;
+        ++count;
+        const double frequencyStep = frequencies[i] - frequencyMean;
+        frequencyMean += frequencyStep / static_cast<double>(count);
+        phaseMean += (phase - phaseMean) / static_cast<double>(count);
+        covariance += frequencyStep * (phase - phaseMean);
+        variance += frequencyStep * (frequencies[i] - frequencyMean);
     }
-    if (phases.size() < 2)
+    if (count < 2)
         return Refusal{L"no delay can be fitted to fewer than 2 values with a phase (not 0)"};
-
-    // The slope from sums about the means, which keeps its digits where the
-    // frequencies are large against their span.
-    const auto count = static_cast<double>(phases.size());
-    double frequencySum = 0.0;
-    double phaseSum = 0.0;
-    for (std::size_t i = 0; i < phases.size(); ++i) {
-        frequencySum += fitted[i];
-        phaseSum += phases[i];
-    }
-    const double frequencyMean = frequencySum / count;
-    const double phaseMean = phaseSum / count;
-    double covariance = 0.0;
-    double variance = 0.0;
-    for (std::size_t i = 0; i < phases.size(); ++i) {
-        const double df = fitted[i] - frequencyMean;
-        covariance += df * (phases[i] - phaseMean);
-        variance += df * df;
-    }
     if (!(variance > 0.0))
         return Refusal{L"no delay can be fitted to values at one frequency"};
     return -(covariance / variance) / (2.0 * std::numbers::pi);

@@ -11,66 +11,67 @@
 
 namespace {
 
-/// Where a target falls: at frequencies[index], or `fraction` of the way from
-/// frequencies[index] to frequencies[index + 1].
-struct Placement {
-    std::size_t index = 0;
-    double fraction = 0.0;
-    bool exact = true;
-};
-
-Outcome<std::vector<Placement>> Place(const std::vector<double>& frequencies, const std::vector<double>& targets,
-                                      std::wstring_view whose)
+/// Every target within the frequencies' range (an end's tolerance included).
+Check CheckTargets(const std::vector<double>& frequencies, const std::vector<double>& targets, std::wstring_view whose)
 {
-    std::vector<Placement> placements(targets.size());
+    if (frequencies.empty())
+        return Refusal{std::wstring(whose) + L" has no frequencies"};
     const double first = frequencies.front();
     const double last = frequencies.back();
-    for (std::size_t n = 0; n < targets.size(); ++n) {
-        const double target = targets[n];
-        Placement& placement = placements[n];
+    for (const double target : targets) {
         if (!std::isfinite(target))
             return Refusal{L"the frequency " + FrequencyText(target) + L" is not a finite number"};
-        if (target <= first || target >= last) {
-            if (!SameFrequency(target, target <= first ? first : last))
-                return Refusal{L"the frequency " + FrequencyText(target) + L" is outside " + std::wstring(whose) +
-                               L"'s range, " + FrequencyText(first) + L" to " + FrequencyText(last)};
-            placement.index = target <= first ? 0 : frequencies.size() - 1;
-            continue;
-        }
-        // frequencies[index] <= target < frequencies[index + 1]
-        const auto above = std::upper_bound(frequencies.begin(), frequencies.end(), target);
-        placement.index = static_cast<std::size_t>(above - frequencies.begin()) - 1;
-        const double below = frequencies[placement.index];
-        if (target != below) {
-            placement.exact = false;
-            placement.fraction = (target - below) / (*above - below);
-        }
+        if ((target < first && !SameFrequency(target, first)) || (target > last && !SameFrequency(target, last)))
+            return Refusal{L"the frequency " + FrequencyText(target) + L" is outside " + std::wstring(whose) +
+                           L"'s range, " + FrequencyText(first) + L" to " + FrequencyText(last)};
     }
-    return placements;
+    return Passed{};
 }
 
-/// One series onto the placed targets.
+/// One series onto targets that CheckTargets passed.
 void Interpolate(const std::vector<double>& frequencies, const std::vector<std::complex<double>>& values,
-                 const std::vector<double>& targets, const std::vector<Placement>& placements,
-                 std::vector<std::complex<double>>& out)
+                 const std::vector<double>& targets, std::vector<std::complex<double>>& out)
 {
     const Outcome<double> fitted = FitDelay(frequencies, values);
     const double delay = fitted ? fitted.value() : 0.0;
-    // The values without the delay, the straight line between neighbours,
-    // and the delay put back at the target.
-    std::vector<std::complex<double>> undelayed = values;
-    AddDelay(frequencies, -delay, undelayed);
+    const auto undelayed = [&](std::size_t i) {
+        return delay == 0.0 ? values[i] : values[i] * DelayFactor(frequencies[i], -delay);
+    };
+    // The neighbours without the delay, kept while the targets stay between
+    // them, and the straight line between them; the delay is put back at the
+    // target.
+    std::size_t segment = frequencies.size();
+    std::complex<double> below;
+    std::complex<double> above;
     out.resize(targets.size());
     for (std::size_t n = 0; n < targets.size(); ++n) {
-        const Placement& placement = placements[n];
-        const std::size_t i = placement.index;
-        if (placement.exact) {
+        const double target = targets[n];
+        if (target <= frequencies.front() || target >= frequencies.back()) {
+            out[n] = target <= frequencies.front() ? values.front() : values.back();
+            continue;
+        }
+        // frequencies[i] <= target < frequencies[i + 1]: the segment of the
+        // target before or the next one, as increasing targets go, else searched.
+        const auto holds = [&](std::size_t i) {
+            return i + 1 < frequencies.size() && frequencies[i] <= target && target < frequencies[i + 1];
+        };
+        std::size_t i = segment;
+        if (!holds(i))
+            i = holds(i + 1) ? i + 1
+                             : static_cast<std::size_t>(std::upper_bound(frequencies.begin(), frequencies.end(), target) -
+                                                        frequencies.begin()) - 1;
+        if (target == frequencies[i]) {
             out[n] = values[i];
             continue;
         }
-        const std::complex<double> a = undelayed[i];
-        const std::complex<double> between = a + (undelayed[i + 1] - a) * placement.fraction;
-        out[n] = delay == 0.0 ? between : between * DelayFactor(targets[n], delay);
+        if (i != segment) {
+            below = i == segment + 1 ? above : undelayed(i);
+            above = undelayed(i + 1);
+            segment = i;
+        }
+        const double fraction = (target - frequencies[i]) / (frequencies[i + 1] - frequencies[i]);
+        const std::complex<double> between = below + (above - below) * fraction;
+        out[n] = delay == 0.0 ? between : between * DelayFactor(target, delay);
     }
 }
 
@@ -80,12 +81,12 @@ Outcome<std::vector<std::vector<std::complex<double>>>> InterpolateSeriesKeeping
     const std::vector<double>& frequencies, std::span<const std::vector<std::complex<double>>> series,
     const std::vector<double>& targets, std::wstring_view whose)
 {
-    Outcome<std::vector<Placement>> placements = Place(frequencies, targets, whose);
-    if (!placements)
-        return Refusal{placements.error()};
+    const Check check = CheckTargets(frequencies, targets, whose);
+    if (!check)
+        return Refusal{check.error()};
     std::vector<std::vector<std::complex<double>>> result(series.size());
     for (std::size_t s = 0; s < series.size(); ++s)
-        Interpolate(frequencies, series[s], targets, placements.value(), result[s]);
+        Interpolate(frequencies, series[s], targets, result[s]);
     return result;
 }
 
@@ -95,31 +96,32 @@ Outcome<ExchangeTrace> InterpolateKeepingPhase(const ExchangeTrace& trace, const
     const Check check = CheckIncreasingTrace(trace, whose);
     if (!check)
         return Refusal{check.error()};
-    Outcome<std::vector<Placement>> placements = Place(trace.frequencies, targets, whose);
-    if (!placements)
-        return Refusal{placements.error()};
+    const Check inRange = CheckTargets(trace.frequencies, targets, whose);
+    if (!inRange)
+        return Refusal{inRange.error()};
     ExchangeTrace result;
     result.frequencies = targets;
     result.valuesPerFrequency = trace.valuesPerFrequency;
     result.referenceImpedance = trace.referenceImpedance;
     result.notes = trace.notes;
     for (int k = 0; k < trace.valuesPerFrequency; ++k)
-        Interpolate(trace.frequencies, trace.values[k], targets, placements.value(), result.values[k]);
+        Interpolate(trace.frequencies, trace.values[k], targets, result.values[k]);
     return result;
 }
 
-Outcome<ExchangeTrace> ReferenceOnFrequencies(const ExchangeTrace& reference, const std::vector<double>& frequencies,
-                                              ReferenceFrequencies rule, std::wstring_view whose)
+Outcome<const ExchangeTrace*> ReferenceOnFrequencies(const ExchangeTrace& reference,
+                                                     const std::vector<double>& frequencies, ReferenceFrequencies rule,
+                                                     ExchangeTrace& interpolated, std::wstring_view whose)
 {
-    if (rule == ReferenceFrequencies::Interpolate)
-        return InterpolateKeepingPhase(reference, frequencies, whose);
-    const Check trace = CheckTrace(reference, whose);
-    if (!trace)
-        return Refusal{trace.error()};
-    const Check same = CheckSameFrequencies(frequencies, reference.frequencies, whose);
-    if (!same)
-        return Refusal{same.error()};
-    ExchangeTrace onGrid = reference;
-    onGrid.frequencies = frequencies;
-    return onGrid;
+    if (rule == ReferenceFrequencies::Interpolate) {
+        Outcome<ExchangeTrace> result = InterpolateKeepingPhase(reference, frequencies, whose);
+        if (!result)
+            return Refusal{result.error()};
+        interpolated = std::move(result).value();
+        return &interpolated;
+    }
+    for (const Check& check : {CheckTrace(reference, whose), CheckSameFrequencies(frequencies, reference.frequencies, whose)})
+        if (!check)
+            return Refusal{check.error()};
+    return &reference;
 }

@@ -40,11 +40,14 @@ enum class ReferenceFrequencies : std::uint8_t {
     Interpolate,  // interpolated onto the trace's, keeping phase
 };
 
-/// The reference's values on `frequencies`: with MustMatch the reference as it
-/// is when CheckSameFrequencies passes (refused, naming the first frequency
-/// that differs, when not), its frequencies replaced by `frequencies`; with
-/// Interpolate, InterpolateKeepingPhase onto them. The reference must pass
-/// CheckTrace (and, to be interpolated, CheckIncreasingTrace).
-Outcome<ExchangeTrace> ReferenceOnFrequencies(const ExchangeTrace& reference, const std::vector<double>& frequencies,
-                                              ReferenceFrequencies rule,
-                                              std::wstring_view whose = L"the reference");
+/// The reference's values on `frequencies`, for a trace on them: with
+/// MustMatch the reference itself, when CheckSameFrequencies passes (refused,
+/// naming the first frequency that differs, when not); its frequencies then
+/// count as the trace's. With Interpolate, InterpolateKeepingPhase onto them,
+/// kept in `interpolated`. The answer points at the reference or at
+/// `interpolated`. The reference must pass CheckTrace (and, to be
+/// interpolated, CheckIncreasingTrace).
+Outcome<const ExchangeTrace*> ReferenceOnFrequencies(const ExchangeTrace& reference,
+                                                     const std::vector<double>& frequencies, ReferenceFrequencies rule,
+                                                     ExchangeTrace& interpolated,
+                                                     std::wstring_view whose = L"the reference");

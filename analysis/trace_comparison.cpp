@@ -6,30 +6,48 @@
 #include "core/number_format.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
 
-/// The phase of x less the phase of r in degrees, wrapped into (-180, 180];
-/// 0 where either has no phase.
-double PhaseDifferenceDegrees(std::complex<double> x, std::complex<double> r)
-{
-    if (x == 0.0 || r == 0.0)
-        return 0.0;
-    double degrees = (std::arg(x) - std::arg(r)) * (180.0 / std::numbers::pi);
-    if (degrees > 180.0)
-        degrees -= 360.0;
-    else if (degrees <= -180.0)
-        degrees += 360.0;
-    return degrees;
-}
+/// The differences of x from r: in dB, in phase (degrees, wrapped into
+/// (-180, 180], 0 where either has no phase) and |x - r|.
+struct Difference {
+    double decibels = 0.0;
+    double degrees = 0.0;
+    double absolute = 0.0;
+};
 
-double DecibelDifference(std::complex<double> x, std::complex<double> r)
+Difference DifferenceOf(std::complex<double> x, std::complex<double> r)
 {
-    const double xDb = MagnitudeDecibels(x);
-    const double rDb = MagnitudeDecibels(r);
-    // -inf less -inf: two zeros do not differ.
-    return xDb == rDb ? 0.0 : xDb - rDb;
+    Difference difference;
+    difference.absolute = std::abs(x - r);
+    const double xPower = std::norm(x);
+    const double rPower = std::norm(r);
+    const double ratio = xPower / rPower;
+    constexpr double kLeast = std::numeric_limits<double>::min();
+    constexpr double kMost = std::numeric_limits<double>::max();
+    if (xPower >= kLeast && rPower >= kLeast && xPower <= kMost && rPower <= kMost && ratio >= kLeast &&
+        ratio <= kMost) {
+        // Both squares and their ratio in double's normal range: one
+        // logarithm, and one angle of x times r's conjugate.
+        difference.decibels = 10.0 * std::log10(ratio);
+        difference.degrees = std::arg(x * std::conj(r)) * (180.0 / std::numbers::pi);
+    } else {
+        const double xDb = MagnitudeDecibels(x);
+        const double rDb = MagnitudeDecibels(r);
+        // -inf less -inf: two zeros do not differ.
+        difference.decibels = xDb == rDb ? 0.0 : xDb - rDb;
+        if (x != 0.0 && r != 0.0) {
+            difference.degrees = (std::arg(x) - std::arg(r)) * (180.0 / std::numbers::pi);
+            if (difference.degrees > 180.0)
+                difference.degrees -= 360.0;
+        }
+    }
+    if (difference.degrees <= -180.0)
+        difference.degrees += 360.0;
+    return difference;
 }
 
 /// Keeps the value of the largest size and its frequency; the first wins a tie.
@@ -65,9 +83,12 @@ Outcome<TraceComparison> CompareTraces(const ExchangeTrace& trace, const Exchang
                                CheckReferenceValues(trace, reference, L"the reference")})
         if (!check)
             return Refusal{check.error()};
-    const Outcome<ExchangeTrace> aligned = ReferenceOnFrequencies(reference, trace.frequencies, rule);
+    ExchangeTrace interpolated;
+    const Outcome<const ExchangeTrace*> aligned =
+        ReferenceOnFrequencies(reference, trace.frequencies, rule, interpolated);
     if (!aligned)
         return Refusal{aligned.error()};
+    const ExchangeTrace& onGrid = **aligned;
 
     TraceComparison comparison;
     bool anyDb = false;
@@ -77,11 +98,11 @@ Outcome<TraceComparison> CompareTraces(const ExchangeTrace& trace, const Exchang
         const double f = trace.frequencies[i];
         for (int k = 0; k < trace.valuesPerFrequency; ++k) {
             const std::complex<double> x = trace.values[k][i];
-            const std::complex<double> r = aligned->values[ReferenceValueFor(*aligned, k)][i];
-            KeepLargest(DecibelDifference(x, r), f, comparison.maxDb, comparison.maxDbFrequency, anyDb);
-            KeepLargest(PhaseDifferenceDegrees(x, r), f, comparison.maxDegrees, comparison.maxDegreesFrequency,
-                        anyDegrees);
-            KeepLargest(std::abs(x - r), f, comparison.maxAbsolute, comparison.maxAbsoluteFrequency, anyAbsolute);
+            const std::complex<double> r = onGrid.values[ReferenceValueFor(onGrid, k)][i];
+            const Difference difference = DifferenceOf(x, r);
+            KeepLargest(difference.decibels, f, comparison.maxDb, comparison.maxDbFrequency, anyDb);
+            KeepLargest(difference.degrees, f, comparison.maxDegrees, comparison.maxDegreesFrequency, anyDegrees);
+            KeepLargest(difference.absolute, f, comparison.maxAbsolute, comparison.maxAbsoluteFrequency, anyAbsolute);
         }
     }
     comparison.pass = !(limits.maxDb && std::fabs(comparison.maxDb) > *limits.maxDb) &&

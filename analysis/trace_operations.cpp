@@ -64,35 +64,50 @@ Complex UnitPhasor(double degrees)
     return std::polar(1.0, turned * std::numbers::pi / 180.0);
 }
 
-/// The fixture's parameters on the trace's frequencies, as `rule` says.
-Outcome<std::array<std::vector<Complex>, 4>> FixtureOnFrequencies(const TwoPortFixture& fixture,
-                                                                  const std::vector<double>& frequencies,
-                                                                  ReferenceFrequencies rule)
+/// A fixture to work with: four parameters at each frequency, every number
+/// finite, the frequencies increasing (for interpolation).
+Check CheckFixture(const TwoPortFixture& fixture)
 {
-    // The fixture as traces of one value each, for the checks of a reference.
-    for (const std::vector<Complex>& parameter : fixture.parameters) {
-        ExchangeTrace asTrace;
-        asTrace.frequencies = fixture.frequencies;
-        asTrace.values[0] = parameter;
-        const Check check = rule == ReferenceFrequencies::Interpolate ? CheckIncreasingTrace(asTrace, L"the fixture")
-                                                                      : CheckTrace(asTrace, L"the fixture");
-        if (!check)
-            return Refusal{check.error()};
+    const std::size_t count = fixture.frequencies.size();
+    if (count == 0)
+        return Refusal{L"the fixture has no frequencies"};
+    for (const std::vector<Complex>& parameter : fixture.parameters)
+        if (parameter.size() != count)
+            return Refusal{L"the fixture's parameters do not match its frequencies"};
+    for (std::size_t i = 0; i < count; ++i) {
+        const double f = fixture.frequencies[i];
+        if (!std::isfinite(f) || (i > 0 && !(f > fixture.frequencies[i - 1])))
+            return Refusal{L"the fixture's frequencies must be finite and increase: " + FrequencyText(f) +
+                           L" at point " + FormatDecimal(static_cast<long long>(i + 1))};
+        for (const std::vector<Complex>& parameter : fixture.parameters)
+            if (!std::isfinite(parameter[i].real()) || !std::isfinite(parameter[i].imag()))
+                return Refusal{L"the fixture's value at " + FrequencyText(f) + L" is not a finite number"};
     }
+    return Passed{};
+}
+
+/// The fixture's parameters on the trace's frequencies, as `rule` says: the
+/// fixture's own, or interpolated ones kept in `interpolated`.
+Outcome<const std::array<std::vector<Complex>, 4>*> FixtureOnFrequencies(
+    const TwoPortFixture& fixture, const std::vector<double>& frequencies, ReferenceFrequencies rule,
+    std::array<std::vector<Complex>, 4>& interpolated)
+{
+    const Check usable = CheckFixture(fixture);
+    if (!usable)
+        return Refusal{usable.error()};
     if (rule == ReferenceFrequencies::MustMatch) {
         const Check same = CheckSameFrequencies(frequencies, fixture.frequencies, L"the fixture");
         if (!same)
             return Refusal{same.error()};
-        return fixture.parameters;
+        return &fixture.parameters;
     }
-    Outcome<std::vector<std::vector<Complex>>> interpolated = InterpolateSeriesKeepingPhase(
+    Outcome<std::vector<std::vector<Complex>>> onGrid = InterpolateSeriesKeepingPhase(
         fixture.frequencies, std::span(fixture.parameters), frequencies, L"the fixture");
-    if (!interpolated)
-        return Refusal{interpolated.error()};
-    std::array<std::vector<Complex>, 4> parameters;
-    for (std::size_t p = 0; p < parameters.size(); ++p)
-        parameters[p] = std::move(interpolated->at(p));
-    return parameters;
+    if (!onGrid)
+        return Refusal{onGrid.error()};
+    for (std::size_t p = 0; p < interpolated.size(); ++p)
+        interpolated[p] = std::move((*onGrid)[p]);
+    return &interpolated;
 }
 
 enum class FixtureDirection : std::uint8_t { Remove, Add };
@@ -103,14 +118,17 @@ Outcome<ExchangeTrace> ThroughFixture(const ExchangeTrace& trace, const TwoPortF
     Outcome<ExchangeTrace> result = CheckedCopy(trace);
     if (!result)
         return result;
-    const Outcome<std::array<std::vector<Complex>, 4>> s = FixtureOnFrequencies(fixture, trace.frequencies, rule);
-    if (!s)
-        return Refusal{s.error()};
+    std::array<std::vector<Complex>, 4> interpolated;
+    const Outcome<const std::array<std::vector<Complex>, 4>*> onGrid =
+        FixtureOnFrequencies(fixture, trace.frequencies, rule, interpolated);
+    if (!onGrid)
+        return Refusal{onGrid.error()};
+    const std::array<std::vector<Complex>, 4>& s = **onGrid;
     for (std::size_t i = 0; i < trace.frequencies.size(); ++i) {
-        const Complex s11 = (*s)[kS11][i];
-        const Complex s21 = (*s)[kS21][i];
-        const Complex s12 = (*s)[kS12][i];
-        const Complex s22 = (*s)[kS22][i];
+        const Complex s11 = s[kS11][i];
+        const Complex s21 = s[kS21][i];
+        const Complex s12 = s[kS12][i];
+        const Complex s22 = s[kS22][i];
         for (int k = 0; k < trace.valuesPerFrequency; ++k) {
             Complex& x = result->values[k][i];
             const Complex denominator =
@@ -135,13 +153,16 @@ Outcome<ExchangeTrace> CombinedWithReference(const ExchangeTrace& trace, const E
     const Check values = CheckReferenceValues(trace, reference, L"the reference");
     if (!values)
         return Refusal{values.error()};
-    const Outcome<ExchangeTrace> aligned = ReferenceOnFrequencies(reference, trace.frequencies, rule);
+    ExchangeTrace interpolated;
+    const Outcome<const ExchangeTrace*> aligned =
+        ReferenceOnFrequencies(reference, trace.frequencies, rule, interpolated);
     if (!aligned)
         return Refusal{aligned.error()};
+    const ExchangeTrace& onGrid = **aligned;
     for (std::size_t i = 0; i < trace.frequencies.size(); ++i) {
         for (int k = 0; k < trace.valuesPerFrequency; ++k) {
             Complex& x = result->values[k][i];
-            const Complex r = aligned->values[ReferenceValueFor(*aligned, k)][i];
+            const Complex r = onGrid.values[ReferenceValueFor(onGrid, k)][i];
             switch (arithmetic) {
             case ReferenceArithmetic::Divide:
                 if (r == 0.0)
@@ -233,17 +254,21 @@ Outcome<ExchangeTrace> Smoothed(const ExchangeTrace& trace, double percent)
         return result;
     const std::size_t count = trace.frequencies.size();
     const std::size_t half = (SmoothingWidth(percent, count) - 1) / 2;
-    // Sums from the start, in long double: a window's sum is the difference
-    // of two, and the wider mantissa keeps the digits that the difference of
-    // large sums would lose for a small value.
-    std::vector<std::complex<long double>> sums(count + 1);
     for (int k = 0; k < trace.valuesPerFrequency; ++k) {
         const std::vector<Complex>& values = trace.values[k];
-        for (std::size_t i = 0; i < count; ++i)
-            sums[i + 1] = sums[i] + std::complex<long double>(values[i]);
+        // The sum over the window [low, high] moves with it: at most two
+        // values join or leave it per step. Kept in long double, so that what
+        // the values that left took with them in rounding stays far below the
+        // result's digits.
+        std::complex<long double> sum(values[0]);
+        std::size_t low = 0;
+        std::size_t high = 0;
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t reach = std::min({half, i, count - 1 - i});
-            const std::complex<long double> sum = sums[i + reach + 1] - sums[i - reach];
+            for (; high < i + reach; ++high)
+                sum += std::complex<long double>(values[high + 1]);
+            for (; low < i - reach; ++low)
+                sum -= std::complex<long double>(values[low]);
             result->values[k][i] = Complex(sum / static_cast<long double>(2 * reach + 1));
         }
     }

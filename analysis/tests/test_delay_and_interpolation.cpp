@@ -177,20 +177,24 @@ TEST(ReferenceOnFrequencies, MatchingFrequenciesOrInterpolated)
 {
     const std::vector<double> grid = Frequencies(1e9, 2e9, 11);
     const ExchangeTrace reference = TraceOf(Frequencies(1e9 + 0.5, 2e9 - 0.5, 11), Delay(1e-9));
-    const Outcome<ExchangeTrace> matched = ReferenceOnFrequencies(reference, grid, ReferenceFrequencies::MustMatch);
+    ExchangeTrace interpolated;
+    const Outcome<const ExchangeTrace*> matched =
+        ReferenceOnFrequencies(reference, grid, ReferenceFrequencies::MustMatch, interpolated);
     ASSERT_TRUE(matched);
-    EXPECT_EQ(matched->frequencies, grid);
-    EXPECT_EQ(matched->values[0], reference.values[0]);
+    EXPECT_EQ(*matched, &reference);
 
     const ExchangeTrace coarse = TraceOf(Frequencies(1e9, 2e9, 6), Delay(1e-9));
-    const Outcome<ExchangeTrace> differs = ReferenceOnFrequencies(coarse, grid, ReferenceFrequencies::MustMatch);
+    const Outcome<const ExchangeTrace*> differs =
+        ReferenceOnFrequencies(coarse, grid, ReferenceFrequencies::MustMatch, interpolated);
     ASSERT_FALSE(differs);
     EXPECT_EQ(differs.error(), L"the frequency 1.1 GHz differs from the reference's 1.2 GHz (point 2)");
-    const Outcome<ExchangeTrace> interpolated =
-        ReferenceOnFrequencies(coarse, grid, ReferenceFrequencies::Interpolate);
-    ASSERT_TRUE(interpolated);
+    const Outcome<const ExchangeTrace*> onGrid =
+        ReferenceOnFrequencies(coarse, grid, ReferenceFrequencies::Interpolate, interpolated);
+    ASSERT_TRUE(onGrid);
+    EXPECT_EQ(*onGrid, &interpolated);
+    EXPECT_EQ(interpolated.frequencies, grid);
     for (std::size_t i = 0; i < grid.size(); ++i)
-        ExpectNear(interpolated->values[0][i], Delay(1e-9)(grid[i]), 1e-12, std::to_string(i));
+        ExpectNear(interpolated.values[0][i], Delay(1e-9)(grid[i]), 1e-12, std::to_string(i));
 }
 
 } // namespace
