@@ -166,7 +166,8 @@ bool TouchstoneReader::ReadReference(const ExchangeLine& line, std::string_view 
         if (m_referencesPending == m_ports)
             m_firstReference = impedance;
         m_referencesAll50 = m_referencesAll50 && impedance == 50.0;
-        m_referencesEqual = m_referencesEqual && impedance == m_firstReference;
+        // Each [Reference] starts afresh at its first impedance.
+        m_referencesEqual = (m_referencesPending == m_ports || m_referencesEqual) && impedance == m_firstReference;
         --m_referencesPending;
     }
     if (cutter.Next(token))
@@ -221,7 +222,6 @@ bool TouchstoneReader::ReadKeyword(const ExchangeLine& line, std::string_view te
         m_referencesPending = m_ports;
         m_referenceLine = line.number;
         m_referencesAll50 = true;
-        m_referencesEqual = true;
         // The impedances may wrap onto the lines that follow.
         if (!ReadReference(line, argument))
             return false;
