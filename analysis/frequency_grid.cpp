@@ -13,7 +13,7 @@ bool SameFrequency(double a, double b)
     return std::fabs(a - b) <= kSameFrequencyTolerance * std::max(std::fabs(a), std::fabs(b));
 }
 
-Check CheckSameFrequencies(const std::vector<double>& frequencies, const std::vector<double>& others,
+Verdict CheckSameFrequencies(const std::vector<double>& frequencies, const std::vector<double>& others,
                            std::wstring_view other)
 {
     const std::size_t common = std::min(frequencies.size(), others.size());
@@ -39,7 +39,7 @@ std::size_t MaxGridPoints()
     return kMaxDataLines;
 }
 
-Check CheckGridPoints(std::size_t points)
+Verdict CheckGridPoints(std::size_t points)
 {
     if (points < 2 || points > MaxGridPoints())
         return Refusal{L"a grid needs 2 to " + FormatDecimal(static_cast<long long>(MaxGridPoints())) +
@@ -47,9 +47,9 @@ Check CheckGridPoints(std::size_t points)
     return Passed{};
 }
 
-Check CheckGrid(const std::vector<double>& frequencies)
+Verdict CheckGrid(const std::vector<double>& frequencies)
 {
-    const Check points = CheckGridPoints(frequencies.size());
+    const Verdict points = CheckGridPoints(frequencies.size());
     if (!points)
         return points;
     for (std::size_t i = 0; i < frequencies.size(); ++i) {
@@ -65,7 +65,7 @@ Check CheckGrid(const std::vector<double>& frequencies)
 
 Outcome<std::vector<double>> EquallySpacedFrequencies(double first, double last, std::size_t points)
 {
-    const Check count = CheckGridPoints(points);
+    const Verdict count = CheckGridPoints(points);
     if (!count)
         return Refusal{count.error()};
     if (!std::isfinite(first) || !std::isfinite(last) || !(first < last))

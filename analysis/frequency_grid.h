@@ -21,7 +21,7 @@ bool SameFrequency(double a, double b);
 ///   "the frequency 1.235 GHz differs from the reference's 1.236 GHz (point 12)"
 ///   "the reference has no frequency 3.1 GHz: it ends at 3 GHz"
 ///   "the reference's frequency 3.1 GHz is not in the trace: it ends at 3 GHz"
-Check CheckSameFrequencies(const std::vector<double>& frequencies, const std::vector<double>& others,
+Verdict CheckSameFrequencies(const std::vector<double>& frequencies, const std::vector<double>& others,
                            std::wstring_view other);
 
 /// The most points a grid may have: the most data lines a text holds.
@@ -29,11 +29,11 @@ std::size_t MaxGridPoints();
 
 /// Whether a grid may have this many points: 2 to MaxGridPoints().
 /// "a grid needs 2 to 65535 points, not 1"
-Check CheckGridPoints(std::size_t points);
+Verdict CheckGridPoints(std::size_t points);
 
 /// Whether frequencies make a grid to resample onto: CheckGridPoints, finite,
 /// increasing.
-Check CheckGrid(const std::vector<double>& frequencies);
+Verdict CheckGrid(const std::vector<double>& frequencies);
 
 /// `points` frequencies equally spaced from first to last, both kept exactly.
 /// Refused: a count CheckGridPoints refuses, ends that are

@@ -7,7 +7,7 @@
 
 Outcome<LimitCheck> CheckLimits(const ExchangeTrace& trace, const LimitMask& mask)
 {
-    const Check check = CheckTrace(trace, L"the trace");
+    const Verdict check = CheckTrace(trace, L"the trace");
     if (!check)
         return Refusal{check.error()};
     LimitCheck result;

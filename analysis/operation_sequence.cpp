@@ -5,10 +5,10 @@
 
 #include <type_traits>
 
-Check CheckOperation(const TraceOperation& operation)
+Verdict CheckOperation(const TraceOperation& operation)
 {
     return std::visit(
-        [](const auto& step) -> Check {
+        [](const auto& step) -> Verdict {
             using Step = std::decay_t<decltype(step)>;
             if constexpr (std::is_same_v<Step, ReferenceOperation>) {
                 if (!step.reference)
@@ -37,7 +37,7 @@ Check CheckOperation(const TraceOperation& operation)
 Outcome<ExchangeTrace> ApplyOperation(const ExchangeTrace& trace, const TraceOperation& operation,
                                       std::vector<std::array<double, 2>>& removedDelays)
 {
-    const Check usable = CheckOperation(operation);
+    const Verdict usable = CheckOperation(operation);
     if (!usable)
         return Refusal{usable.error()};
     return std::visit(

@@ -68,7 +68,7 @@ using TraceOperation =
 /// line's usage errors): finite numbers, a smoothing in (0, 25] %
 /// (CheckSmoothingPercent), 2 to MaxGridPoints() points, frequencies that
 /// increase, a reference or fixture present.
-Check CheckOperation(const TraceOperation& operation);
+Verdict CheckOperation(const TraceOperation& operation);
 
 /// The trace after all the operations, and what they found.
 struct TransformedTrace {

@@ -44,5 +44,5 @@ private:
 
 /// The value of a check that passed: `return Passed{};`.
 struct Passed {};
-/// Success or a message, for what gives nothing back but may be refused.
-using Check = Outcome<Passed>;
+/// A check's verdict: passed, or the message of why not.
+using Verdict = Outcome<Passed>;

@@ -12,7 +12,7 @@
 namespace {
 
 /// Every target within the frequencies' range (an end's tolerance included).
-Check CheckTargets(const std::vector<double>& frequencies, const std::vector<double>& targets, std::wstring_view whose)
+Verdict CheckTargets(const std::vector<double>& frequencies, const std::vector<double>& targets, std::wstring_view whose)
 {
     if (frequencies.empty())
         return Refusal{std::wstring(whose) + L" has no frequencies"};
@@ -81,7 +81,7 @@ Outcome<std::vector<std::vector<std::complex<double>>>> InterpolateSeriesKeeping
     const std::vector<double>& frequencies, std::span<const std::vector<std::complex<double>>> series,
     const std::vector<double>& targets, std::wstring_view whose)
 {
-    const Check check = CheckTargets(frequencies, targets, whose);
+    const Verdict check = CheckTargets(frequencies, targets, whose);
     if (!check)
         return Refusal{check.error()};
     std::vector<std::vector<std::complex<double>>> result(series.size());
@@ -93,10 +93,10 @@ Outcome<std::vector<std::vector<std::complex<double>>>> InterpolateSeriesKeeping
 Outcome<ExchangeTrace> InterpolateKeepingPhase(const ExchangeTrace& trace, const std::vector<double>& targets,
                                                std::wstring_view whose)
 {
-    const Check check = CheckIncreasingTrace(trace, whose);
+    const Verdict check = CheckIncreasingTrace(trace, whose);
     if (!check)
         return Refusal{check.error()};
-    const Check inRange = CheckTargets(trace.frequencies, targets, whose);
+    const Verdict inRange = CheckTargets(trace.frequencies, targets, whose);
     if (!inRange)
         return Refusal{inRange.error()};
     ExchangeTrace result;
@@ -120,7 +120,7 @@ Outcome<const ExchangeTrace*> ReferenceOnFrequencies(const ExchangeTrace& refere
         interpolated = std::move(result).value();
         return &interpolated;
     }
-    for (const Check& check : {CheckTrace(reference, whose), CheckSameFrequencies(frequencies, reference.frequencies, whose)})
+    for (const Verdict& check : {CheckTrace(reference, whose), CheckSameFrequencies(frequencies, reference.frequencies, whose)})
         if (!check)
             return Refusal{check.error()};
     return &reference;

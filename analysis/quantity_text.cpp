@@ -19,10 +19,10 @@ struct Unit {
 };
 
 /// The units of FrequencyUnit, indexed by it.
-constexpr Unit kFrequencyUnits[] = {{"Hz", 0, 1.0}, {"kHz", 3, 1e3}, {"MHz", 6, 1e6}, {"GHz", 9, 1e9}};
+constexpr Unit kFrequencyUnitScales[] = {{"Hz", 0, 1.0}, {"kHz", 3, 1e3}, {"MHz", 6, 1e6}, {"GHz", 9, 1e9}};
 static_assert(static_cast<std::size_t>(FrequencyUnit::Hz) == 0 && static_cast<std::size_t>(FrequencyUnit::kHz) == 1 &&
               static_cast<std::size_t>(FrequencyUnit::MHz) == 2 &&
-              static_cast<std::size_t>(FrequencyUnit::GHz) + 1 == std::size(kFrequencyUnits));
+              static_cast<std::size_t>(FrequencyUnit::GHz) + 1 == std::size(kFrequencyUnitScales));
 
 constexpr Unit kTimeUnits[] = {{"s", 0, 1.0}, {"ms", -3, 1e-3}, {"us", -6, 1e-6}, {"ns", -9, 1e-9}, {"ps", -12, 1e-12}};
 
@@ -91,7 +91,7 @@ Outcome<double> ParseDuration(std::string_view text)
 
 Outcome<double> ParseFrequency(std::string_view text)
 {
-    return ParseWithUnit(text, kFrequencyUnits, L"a frequency", L"1.2GHz");
+    return ParseWithUnit(text, kFrequencyUnitScales, L"a frequency", L"1.2GHz");
 }
 
 Outcome<double> ParseNumber(std::string_view text)
@@ -104,8 +104,8 @@ Outcome<double> ParseNumber(std::string_view text)
 
 std::wstring FrequencyText(double hertz)
 {
-    const Unit* chosen = &kFrequencyUnits[0];
-    for (const Unit& unit : kFrequencyUnits)
+    const Unit* chosen = &kFrequencyUnitScales[0];
+    for (const Unit& unit : kFrequencyUnitScales)
         if (std::fabs(hertz) >= unit.scale)
             chosen = &unit;
     // A frequency in whole Hz divided by an exact power of ten comes out as
@@ -113,8 +113,8 @@ std::wstring FrequencyText(double hertz)
     // Where the figure does not give the frequency back, Hz say it exactly.
     const double figure = hertz / chosen->scale;
     if (!std::isfinite(hertz) || figure * chosen->scale != hertz)
-        chosen = &kFrequencyUnits[0];
-    std::wstring text = FormatShortest(chosen == &kFrequencyUnits[0] ? hertz : figure);
+        chosen = &kFrequencyUnitScales[0];
+    std::wstring text = FormatShortest(chosen == &kFrequencyUnitScales[0] ? hertz : figure);
     text += L' ';
     text.append(chosen->name.begin(), chosen->name.end());
     return text;

@@ -22,7 +22,7 @@ std::wstring ValuesPerFrequencyText(int count)
 
 } // namespace
 
-Check CheckTrace(const ExchangeTrace& trace, std::wstring_view whose)
+Verdict CheckTrace(const ExchangeTrace& trace, std::wstring_view whose)
 {
     const std::wstring owner(whose);
     const std::size_t count = trace.frequencies.size();
@@ -46,9 +46,9 @@ Check CheckTrace(const ExchangeTrace& trace, std::wstring_view whose)
     return Passed{};
 }
 
-Check CheckIncreasingTrace(const ExchangeTrace& trace, std::wstring_view whose)
+Verdict CheckIncreasingTrace(const ExchangeTrace& trace, std::wstring_view whose)
 {
-    Check check = CheckTrace(trace, whose);
+    Verdict check = CheckTrace(trace, whose);
     if (!check)
         return check;
     for (std::size_t i = 1; i < trace.frequencies.size(); ++i)
@@ -59,7 +59,7 @@ Check CheckIncreasingTrace(const ExchangeTrace& trace, std::wstring_view whose)
     return Passed{};
 }
 
-Check CheckReferenceValues(const ExchangeTrace& trace, const ExchangeTrace& reference, std::wstring_view whose)
+Verdict CheckReferenceValues(const ExchangeTrace& trace, const ExchangeTrace& reference, std::wstring_view whose)
 {
     if (reference.valuesPerFrequency == 1 || reference.valuesPerFrequency == trace.valuesPerFrequency)
         return Passed{};
@@ -68,7 +68,7 @@ Check CheckReferenceValues(const ExchangeTrace& trace, const ExchangeTrace& refe
                    L": a reference needs one, or as many as the trace"};
 }
 
-Check CheckResultFinite(const ExchangeTrace& result)
+Verdict CheckResultFinite(const ExchangeTrace& result)
 {
     for (std::size_t i = 0; i < result.frequencies.size(); ++i)
         for (int k = 0; k < result.valuesPerFrequency; ++k)
@@ -77,7 +77,7 @@ Check CheckResultFinite(const ExchangeTrace& result)
     return Passed{};
 }
 
-Check CheckFiniteNumber(double number, std::wstring_view what)
+Verdict CheckFiniteNumber(double number, std::wstring_view what)
 {
     if (!std::isfinite(number))
         return Refusal{std::wstring(what) + L" must be a finite number, not " + FormatShortest(number)};

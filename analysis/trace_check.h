@@ -12,16 +12,16 @@
 /// A trace to work on: 1 or 2 values per frequency, as many of each as there
 /// are frequencies, at least one frequency, every frequency and value finite.
 /// "the reference's value at 1.2 GHz is not a finite number"
-Check CheckTrace(const ExchangeTrace& trace, std::wstring_view whose);
+Verdict CheckTrace(const ExchangeTrace& trace, std::wstring_view whose);
 
 /// CheckTrace, and frequencies that increase, as fits, interpolation and the
 /// bandwidth need: "the trace's frequencies must increase: 1.2 GHz follows 1.3 GHz".
-Check CheckIncreasingTrace(const ExchangeTrace& trace, std::wstring_view whose);
+Verdict CheckIncreasingTrace(const ExchangeTrace& trace, std::wstring_view whose);
 
 /// A reference for a trace's values: one value per frequency (it serves each
 /// of the trace's values) or as many as the trace (value k serves value k).
 /// Its frequencies are not looked at.
-Check CheckReferenceValues(const ExchangeTrace& trace, const ExchangeTrace& reference, std::wstring_view whose);
+Verdict CheckReferenceValues(const ExchangeTrace& trace, const ExchangeTrace& reference, std::wstring_view whose);
 
 /// The reference's value that serves the trace's value k.
 inline int ReferenceValueFor(const ExchangeTrace& reference, int k)
@@ -31,8 +31,8 @@ inline int ReferenceValueFor(const ExchangeTrace& reference, int k)
 
 /// A number an operation takes: finite, else "the gain must be a finite
 /// number, not inf" (`what` is L"the gain").
-Check CheckFiniteNumber(double number, std::wstring_view what);
+Verdict CheckFiniteNumber(double number, std::wstring_view what);
 
 /// What an operation made: every value finite, else a refusal naming the first
 /// frequency that is not: "the result at 1.2 GHz is not a finite number".
-Check CheckResultFinite(const ExchangeTrace& result);
+Verdict CheckResultFinite(const ExchangeTrace& result);

@@ -60,7 +60,7 @@ void KeepLargest(double value, double frequency, double& largest, double& larges
     }
 }
 
-Check CheckLimit(const std::optional<double>& limit, const wchar_t* option)
+Verdict CheckLimit(const std::optional<double>& limit, const wchar_t* option)
 {
     if (limit && !(*limit >= 0.0 && std::isfinite(*limit)))
         return Refusal{std::wstring(L"the limit ") + option + L" must be a number of at least 0, not " +
@@ -70,16 +70,16 @@ Check CheckLimit(const std::optional<double>& limit, const wchar_t* option)
 
 } // namespace
 
-Check CheckComparisonLimits(const ComparisonLimits& limits)
+Verdict CheckComparisonLimits(const ComparisonLimits& limits)
 {
-    const Check db = CheckLimit(limits.maxDb, L"--max-db");
+    const Verdict db = CheckLimit(limits.maxDb, L"--max-db");
     return db ? CheckLimit(limits.maxDegrees, L"--max-deg") : db;
 }
 
 Outcome<TraceComparison> CompareTraces(const ExchangeTrace& trace, const ExchangeTrace& reference,
                                        ReferenceFrequencies rule, const ComparisonLimits& limits)
 {
-    for (const Check& check : {CheckComparisonLimits(limits), CheckTrace(trace, L"the trace"),
+    for (const Verdict& check : {CheckComparisonLimits(limits), CheckTrace(trace, L"the trace"),
                                CheckReferenceValues(trace, reference, L"the reference")})
         if (!check)
             return Refusal{check.error()};

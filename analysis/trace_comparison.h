@@ -41,7 +41,7 @@ struct TraceComparison {
 
 /// Limits a comparison can take: absent, or finite and at least 0.
 /// "the limit --max-db must be a number of at least 0, not -1" names the option.
-Check CheckComparisonLimits(const ComparisonLimits& limits);
+Verdict CheckComparisonLimits(const ComparisonLimits& limits);
 
 /// The trace against the reference, the reference on the trace's frequencies
 /// by `rule` (ReferenceOnFrequencies: equal frequencies, or interpolated).

@@ -50,7 +50,7 @@ double Distance(double a, double b)
     return a == b ? 0.0 : std::fabs(a - b);
 }
 
-Check CheckDecibels(double decibels)
+Verdict CheckDecibels(double decibels)
 {
     if (!(decibels > 0.0 && std::isfinite(decibels)))
         return Refusal{L"the bandwidth's level must be a number of dB above 0, not " + FormatShortest(decibels)};
@@ -65,7 +65,7 @@ Outcome<Bandwidth> BandwidthAround(const DecibelCurve& curve, std::size_t index,
     if (index >= count || curve.frequencies.size() != count)
         return Refusal{L"no point " + FormatDecimal(static_cast<long long>(index + 1)) + L" in a curve of " +
                        FormatDecimal(static_cast<long long>(count))};
-    const Check level = CheckDecibels(decibels);
+    const Verdict level = CheckDecibels(decibels);
     if (!level)
         return Refusal{level.error()};
     for (std::size_t i = 1; i < count; ++i)
@@ -98,7 +98,7 @@ Outcome<Bandwidth> BandwidthAround(const DecibelCurve& curve, std::size_t index,
 
 Outcome<TraceMeasurement> MeasureTrace(const ExchangeTrace& trace, double decibels)
 {
-    for (const Check& check : {CheckIncreasingTrace(trace, L"the trace"), CheckDecibels(decibels)})
+    for (const Verdict& check : {CheckIncreasingTrace(trace, L"the trace"), CheckDecibels(decibels)})
         if (!check)
             return Refusal{check.error()};
     const DecibelCurve curve = DecibelCurveOf(trace, 0);

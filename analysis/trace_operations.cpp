@@ -20,7 +20,7 @@ using Complex = std::complex<double>;
 /// The trace, checked, and a copy to change: the operations' first step.
 Outcome<ExchangeTrace> CheckedCopy(const ExchangeTrace& trace)
 {
-    const Check check = CheckTrace(trace, L"the trace");
+    const Verdict check = CheckTrace(trace, L"the trace");
     if (!check)
         return Refusal{check.error()};
     return trace;
@@ -29,7 +29,7 @@ Outcome<ExchangeTrace> CheckedCopy(const ExchangeTrace& trace)
 /// The operations' last step: a result with a value that is not finite is refused.
 Outcome<ExchangeTrace> Finished(ExchangeTrace&& result)
 {
-    const Check check = CheckResultFinite(result);
+    const Verdict check = CheckResultFinite(result);
     if (!check)
         return Refusal{check.error()};
     return std::move(result);
@@ -66,7 +66,7 @@ Complex UnitPhasor(double degrees)
 
 /// A fixture to work with: four parameters at each frequency, every number
 /// finite, the frequencies increasing (for interpolation).
-Check CheckFixture(const TwoPortFixture& fixture)
+Verdict CheckFixture(const TwoPortFixture& fixture)
 {
     const std::size_t count = fixture.frequencies.size();
     if (count == 0)
@@ -92,11 +92,11 @@ Outcome<const std::array<std::vector<Complex>, 4>*> FixtureOnFrequencies(
     const TwoPortFixture& fixture, const std::vector<double>& frequencies, ReferenceFrequencies rule,
     std::array<std::vector<Complex>, 4>& interpolated)
 {
-    const Check usable = CheckFixture(fixture);
+    const Verdict usable = CheckFixture(fixture);
     if (!usable)
         return Refusal{usable.error()};
     if (rule == ReferenceFrequencies::MustMatch) {
-        const Check same = CheckSameFrequencies(frequencies, fixture.frequencies, L"the fixture");
+        const Verdict same = CheckSameFrequencies(frequencies, fixture.frequencies, L"the fixture");
         if (!same)
             return Refusal{same.error()};
         return &fixture.parameters;
@@ -150,7 +150,7 @@ Outcome<ExchangeTrace> CombinedWithReference(const ExchangeTrace& trace, const E
     Outcome<ExchangeTrace> result = CheckedCopy(trace);
     if (!result)
         return result;
-    const Check values = CheckReferenceValues(trace, reference, L"the reference");
+    const Verdict values = CheckReferenceValues(trace, reference, L"the reference");
     if (!values)
         return Refusal{values.error()};
     ExchangeTrace interpolated;
@@ -181,7 +181,7 @@ Outcome<ExchangeTrace> CombinedWithReference(const ExchangeTrace& trace, const E
 
 Outcome<ExchangeTrace> WithDelay(const ExchangeTrace& trace, double seconds)
 {
-    const Check finite = CheckFiniteNumber(seconds, L"the delay");
+    const Verdict finite = CheckFiniteNumber(seconds, L"the delay");
     if (!finite)
         return Refusal{finite.error()};
     Outcome<ExchangeTrace> result = CheckedCopy(trace);
@@ -194,7 +194,7 @@ Outcome<ExchangeTrace> WithDelay(const ExchangeTrace& trace, double seconds)
 
 Outcome<DelayRemoval> WithoutFittedDelay(const ExchangeTrace& trace)
 {
-    const Check check = CheckIncreasingTrace(trace, L"the trace");
+    const Verdict check = CheckIncreasingTrace(trace, L"the trace");
     if (!check)
         return Refusal{check.error()};
     DelayRemoval removal{trace, {}};
@@ -214,7 +214,7 @@ Outcome<DelayRemoval> WithoutFittedDelay(const ExchangeTrace& trace)
 
 Outcome<ExchangeTrace> WithPhaseOffset(const ExchangeTrace& trace, double degrees)
 {
-    const Check finite = CheckFiniteNumber(degrees, L"the phase offset");
+    const Verdict finite = CheckFiniteNumber(degrees, L"the phase offset");
     if (!finite)
         return Refusal{finite.error()};
     return Scaled(trace, UnitPhasor(degrees));
@@ -222,13 +222,13 @@ Outcome<ExchangeTrace> WithPhaseOffset(const ExchangeTrace& trace, double degree
 
 Outcome<ExchangeTrace> WithGain(const ExchangeTrace& trace, double decibels)
 {
-    const Check finite = CheckFiniteNumber(decibels, L"the gain");
+    const Verdict finite = CheckFiniteNumber(decibels, L"the gain");
     if (!finite)
         return Refusal{finite.error()};
     return Scaled(trace, std::pow(10.0, decibels / 20.0));
 }
 
-Check CheckSmoothingPercent(double percent)
+Verdict CheckSmoothingPercent(double percent)
 {
     if (!(percent > 0.0 && percent <= 25.0))
         return Refusal{L"the smoothing must be above 0 % and at most 25 %, not " + FormatShortest(percent) + L" %"};
@@ -246,7 +246,7 @@ std::size_t SmoothingWidth(double percent, std::size_t count)
 
 Outcome<ExchangeTrace> Smoothed(const ExchangeTrace& trace, double percent)
 {
-    const Check valid = CheckSmoothingPercent(percent);
+    const Verdict valid = CheckSmoothingPercent(percent);
     if (!valid)
         return Refusal{valid.error()};
     Outcome<ExchangeTrace> result = CheckedCopy(trace);
@@ -277,7 +277,7 @@ Outcome<ExchangeTrace> Smoothed(const ExchangeTrace& trace, double percent)
 
 Outcome<ExchangeTrace> ResampledToPoints(const ExchangeTrace& trace, std::size_t points)
 {
-    const Check check = CheckIncreasingTrace(trace, L"the trace");
+    const Verdict check = CheckIncreasingTrace(trace, L"the trace");
     if (!check)
         return Refusal{check.error()};
     const Outcome<std::vector<double>> grid =

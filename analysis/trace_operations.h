@@ -55,7 +55,7 @@ Outcome<ExchangeTrace> WithGain(const ExchangeTrace& trace, double decibels);
 
 /// Whether a smoothing percentage can be used: above 0 and at most 25.
 /// "the smoothing must be above 0 % and at most 25 %, not 30 %"
-Check CheckSmoothingPercent(double percent);
+Verdict CheckSmoothingPercent(double percent);
 /// The width of the smoothing window over `count` points: k = max(1,
 /// round(percent/100 count)), made odd by adding 1 when even.
 std::size_t SmoothingWidth(double percent, std::size_t count);

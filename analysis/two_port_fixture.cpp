@@ -54,7 +54,7 @@ Outcome<TwoPortFixture> ReadTwoPortFixture(const std::filesystem::path& path)
         ImportResult read = ReadExchangeFile(path, options);
         if (!read.error.empty())
             return Refusal{read.error};
-        const Check check = CheckTrace(read.trace, L"the fixture");
+        const Verdict check = CheckTrace(read.trace, L"the fixture");
         if (!check)
             return Refusal{check.error()};
         if (p == 0) {

@@ -26,7 +26,7 @@ TEST(FrequencyGrid, GridsWithinOnePartInABillionAreTheSame)
         {{0.0, 2e9, 3e9}, L"the frequency 1 GHz differs from the reference's 0 Hz (point 1)"},
     };
     for (const auto& c : cases) {
-        const Check check = CheckSameFrequencies(grid, c.others, L"the reference");
+        const Verdict check = CheckSameFrequencies(grid, c.others, L"the reference");
         ASSERT_FALSE(check);
         EXPECT_EQ(check.error(), c.message);
     }

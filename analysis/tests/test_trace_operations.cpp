@@ -294,7 +294,7 @@ TEST(OperationSequence, UsageErrorsAreFoundBeforeAnyTrace)
         {RemoveFittedDelayOperation{}, nullptr},
     };
     for (const auto& c : cases) {
-        const Check check = CheckOperation(c.operation);
+        const Verdict check = CheckOperation(c.operation);
         if (c.message == nullptr) {
             EXPECT_TRUE(check) << std::string(check.error().begin(), check.error().end());
         } else {
