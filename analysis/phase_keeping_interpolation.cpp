@@ -109,19 +109,25 @@ Outcome<ExchangeTrace> InterpolateKeepingPhase(const ExchangeTrace& trace, const
     return result;
 }
 
-Outcome<const ExchangeTrace*> ReferenceOnFrequencies(const ExchangeTrace& reference,
-                                                     const std::vector<double>& frequencies, ReferenceFrequencies rule,
-                                                     ExchangeTrace& interpolated, std::wstring_view whose)
+Outcome<const ExchangeTrace*> ReferenceForTrace(const ExchangeTrace& trace, const ExchangeTrace& reference,
+                                                ReferenceFrequencies rule, ExchangeTrace& interpolated,
+                                                std::wstring_view whose)
 {
+    const Verdict values = CheckReferenceValues(trace, reference, whose);
+    if (!values)
+        return Refusal{values.error()};
     if (rule == ReferenceFrequencies::Interpolate) {
-        Outcome<ExchangeTrace> result = InterpolateKeepingPhase(reference, frequencies, whose);
+        Outcome<ExchangeTrace> result = InterpolateKeepingPhase(reference, trace.frequencies, whose);
         if (!result)
             return Refusal{result.error()};
         interpolated = std::move(result).value();
         return &interpolated;
     }
-    for (const Verdict& check : {CheckTrace(reference, whose), CheckSameFrequencies(frequencies, reference.frequencies, whose)})
-        if (!check)
-            return Refusal{check.error()};
+    const Verdict usable = CheckTrace(reference, whose);
+    if (!usable)
+        return Refusal{usable.error()};
+    const Verdict same = CheckSameFrequencies(trace.frequencies, reference.frequencies, whose);
+    if (!same)
+        return Refusal{same.error()};
     return &reference;
 }

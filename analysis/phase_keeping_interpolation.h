@@ -40,14 +40,14 @@ enum class ReferenceFrequencies : std::uint8_t {
     Interpolate,  // interpolated onto the trace's, keeping phase
 };
 
-/// The reference's values on `frequencies`, for a trace on them: with
-/// MustMatch the reference itself, when CheckSameFrequencies passes (refused,
-/// naming the first frequency that differs, when not); its frequencies then
-/// count as the trace's. With Interpolate, InterpolateKeepingPhase onto them,
-/// kept in `interpolated`. The answer points at the reference or at
-/// `interpolated`. The reference must pass CheckTrace (and, to be
-/// interpolated, CheckIncreasingTrace).
-Outcome<const ExchangeTrace*> ReferenceOnFrequencies(const ExchangeTrace& reference,
-                                                     const std::vector<double>& frequencies, ReferenceFrequencies rule,
-                                                     ExchangeTrace& interpolated,
-                                                     std::wstring_view whose = L"the reference");
+/// The reference's values on a trace's frequencies: with MustMatch the
+/// reference itself, when CheckSameFrequencies passes (refused, naming the
+/// first frequency that differs, when not); its frequencies then count as the
+/// trace's. With Interpolate, InterpolateKeepingPhase onto them, kept in
+/// `interpolated`. The answer points at the reference or at `interpolated`.
+/// Refused too: a reference that CheckTrace refuses (to be interpolated,
+/// CheckIncreasingTrace), or whose values cannot serve the trace's
+/// (CheckReferenceValues). `whose` names the reference in messages.
+Outcome<const ExchangeTrace*> ReferenceForTrace(const ExchangeTrace& trace, const ExchangeTrace& reference,
+                                                ReferenceFrequencies rule, ExchangeTrace& interpolated,
+                                                std::wstring_view whose = L"the reference");

@@ -22,41 +22,54 @@ std::wstring ValuesPerFrequencyText(int count)
 
 } // namespace
 
-Verdict CheckTrace(const ExchangeTrace& trace, std::wstring_view whose)
+Verdict CheckSeries(const std::vector<double>& frequencies, std::span<const std::vector<std::complex<double>>> series,
+                    std::wstring_view whose, bool increasing)
 {
     const std::wstring owner(whose);
-    const std::size_t count = trace.frequencies.size();
-    const int factor = trace.valuesPerFrequency;
-    if (factor != 1 && factor != 2)
-        return Refusal{owner + L" has " + FormatDecimal(factor) + L" values per frequency: 1 or 2 can be worked on"};
+    const std::size_t count = frequencies.size();
     if (count == 0)
         return Refusal{owner + L" has no frequencies"};
-    for (int k = 0; k < factor; ++k)
-        if (trace.values[k].size() != count)
+    for (const std::vector<std::complex<double>>& values : series)
+        if (values.size() != count)
             return Refusal{owner + L"'s values do not match its frequencies"};
     for (std::size_t i = 0; i < count; ++i) {
-        if (!std::isfinite(trace.frequencies[i]))
+        if (!std::isfinite(frequencies[i]))
             return Refusal{owner + L"'s frequency at point " + FormatDecimal(static_cast<long long>(i + 1)) +
                            L" is not a finite number"};
-        for (int k = 0; k < factor; ++k)
-            if (!Finite(trace.values[k][i]))
-                return Refusal{owner + L"'s value at " + FrequencyText(trace.frequencies[i]) +
-                               L" is not a finite number"};
+        for (const std::vector<std::complex<double>>& values : series)
+            if (!Finite(values[i]))
+                return Refusal{owner + L"'s value at " + FrequencyText(frequencies[i]) + L" is not a finite number"};
     }
+    if (increasing)
+        for (std::size_t i = 1; i < count; ++i)
+            if (!(frequencies[i] > frequencies[i - 1]))
+                return Refusal{owner + L"'s frequencies must increase: " + FrequencyText(frequencies[i]) +
+                               L" follows " + FrequencyText(frequencies[i - 1])};
     return Passed{};
+}
+
+namespace {
+
+Verdict CheckTraceValues(const ExchangeTrace& trace, std::wstring_view whose, bool increasing)
+{
+    const int factor = trace.valuesPerFrequency;
+    if (factor != 1 && factor != 2)
+        return Refusal{std::wstring(whose) + L" has " + FormatDecimal(factor) +
+                       L" values per frequency: 1 or 2 can be worked on"};
+    return CheckSeries(trace.frequencies, std::span(trace.values, static_cast<std::size_t>(factor)), whose,
+                       increasing);
+}
+
+} // namespace
+
+Verdict CheckTrace(const ExchangeTrace& trace, std::wstring_view whose)
+{
+    return CheckTraceValues(trace, whose, false);
 }
 
 Verdict CheckIncreasingTrace(const ExchangeTrace& trace, std::wstring_view whose)
 {
-    Verdict check = CheckTrace(trace, whose);
-    if (!check)
-        return check;
-    for (std::size_t i = 1; i < trace.frequencies.size(); ++i)
-        if (!(trace.frequencies[i] > trace.frequencies[i - 1]))
-            return Refusal{std::wstring(whose) + L"'s frequencies must increase: " +
-                           FrequencyText(trace.frequencies[i]) + L" follows " +
-                           FrequencyText(trace.frequencies[i - 1])};
-    return Passed{};
+    return CheckTraceValues(trace, whose, true);
 }
 
 Verdict CheckReferenceValues(const ExchangeTrace& trace, const ExchangeTrace& reference, std::wstring_view whose)

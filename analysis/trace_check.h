@@ -4,10 +4,19 @@
 
 #include "core/exchange_trace.h"
 
+#include <complex>
+#include <span>
 #include <string_view>
+#include <vector>
 
 // What the analysis asks of the traces it is given and of those it makes.
 // `whose` names the trace in messages: L"the trace", L"the reference".
+
+/// Values on frequencies (a trace's, a fixture's parameters): at least one
+/// frequency, as many of each series as frequencies, every frequency and value
+/// finite, and, when `increasing`, frequencies that increase.
+Verdict CheckSeries(const std::vector<double>& frequencies, std::span<const std::vector<std::complex<double>>> series,
+                    std::wstring_view whose, bool increasing);
 
 /// A trace to work on: 1 or 2 values per frequency, as many of each as there
 /// are frequencies, at least one frequency, every frequency and value finite.

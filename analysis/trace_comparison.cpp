@@ -79,13 +79,11 @@ Verdict CheckComparisonLimits(const ComparisonLimits& limits)
 Outcome<TraceComparison> CompareTraces(const ExchangeTrace& trace, const ExchangeTrace& reference,
                                        ReferenceFrequencies rule, const ComparisonLimits& limits)
 {
-    for (const Verdict& check : {CheckComparisonLimits(limits), CheckTrace(trace, L"the trace"),
-                               CheckReferenceValues(trace, reference, L"the reference")})
+    for (const Verdict& check : {CheckComparisonLimits(limits), CheckTrace(trace, L"the trace")})
         if (!check)
             return Refusal{check.error()};
     ExchangeTrace interpolated;
-    const Outcome<const ExchangeTrace*> aligned =
-        ReferenceOnFrequencies(reference, trace.frequencies, rule, interpolated);
+    const Outcome<const ExchangeTrace*> aligned = ReferenceForTrace(trace, reference, rule, interpolated);
     if (!aligned)
         return Refusal{aligned.error()};
     const ExchangeTrace& onGrid = **aligned;

@@ -44,7 +44,7 @@ struct TraceComparison {
 Verdict CheckComparisonLimits(const ComparisonLimits& limits);
 
 /// The trace against the reference, the reference on the trace's frequencies
-/// by `rule` (ReferenceOnFrequencies: equal frequencies, or interpolated).
+/// by `rule` (ReferenceForTrace: equal frequencies, or interpolated).
 /// Refused: a trace or reference that CheckTrace refuses (with Interpolate, a
 /// reference whose frequencies do not increase), frequencies that differ, a
 /// frequency outside the reference's range, values per frequency that do not

@@ -64,35 +64,13 @@ Complex UnitPhasor(double degrees)
     return std::polar(1.0, turned * std::numbers::pi / 180.0);
 }
 
-/// A fixture to work with: four parameters at each frequency, every number
-/// finite, the frequencies increasing (for interpolation).
-Verdict CheckFixture(const TwoPortFixture& fixture)
-{
-    const std::size_t count = fixture.frequencies.size();
-    if (count == 0)
-        return Refusal{L"the fixture has no frequencies"};
-    for (const std::vector<Complex>& parameter : fixture.parameters)
-        if (parameter.size() != count)
-            return Refusal{L"the fixture's parameters do not match its frequencies"};
-    for (std::size_t i = 0; i < count; ++i) {
-        const double f = fixture.frequencies[i];
-        if (!std::isfinite(f) || (i > 0 && !(f > fixture.frequencies[i - 1])))
-            return Refusal{L"the fixture's frequencies must be finite and increase: " + FrequencyText(f) +
-                           L" at point " + FormatDecimal(static_cast<long long>(i + 1))};
-        for (const std::vector<Complex>& parameter : fixture.parameters)
-            if (!std::isfinite(parameter[i].real()) || !std::isfinite(parameter[i].imag()))
-                return Refusal{L"the fixture's value at " + FrequencyText(f) + L" is not a finite number"};
-    }
-    return Passed{};
-}
-
 /// The fixture's parameters on the trace's frequencies, as `rule` says: the
 /// fixture's own, or interpolated ones kept in `interpolated`.
 Outcome<const std::array<std::vector<Complex>, 4>*> FixtureOnFrequencies(
     const TwoPortFixture& fixture, const std::vector<double>& frequencies, ReferenceFrequencies rule,
     std::array<std::vector<Complex>, 4>& interpolated)
 {
-    const Verdict usable = CheckFixture(fixture);
+    const Verdict usable = CheckSeries(fixture.frequencies, fixture.parameters, L"the fixture", true);
     if (!usable)
         return Refusal{usable.error()};
     if (rule == ReferenceFrequencies::MustMatch) {
@@ -150,12 +128,8 @@ Outcome<ExchangeTrace> CombinedWithReference(const ExchangeTrace& trace, const E
     Outcome<ExchangeTrace> result = CheckedCopy(trace);
     if (!result)
         return result;
-    const Verdict values = CheckReferenceValues(trace, reference, L"the reference");
-    if (!values)
-        return Refusal{values.error()};
     ExchangeTrace interpolated;
-    const Outcome<const ExchangeTrace*> aligned =
-        ReferenceOnFrequencies(reference, trace.frequencies, rule, interpolated);
+    const Outcome<const ExchangeTrace*> aligned = ReferenceForTrace(trace, reference, rule, interpolated);
     if (!aligned)
         return Refusal{aligned.error()};
     const ExchangeTrace& onGrid = **aligned;

@@ -26,7 +26,7 @@ enum class ReferenceArithmetic : std::uint8_t {
 };
 
 /// x combined with r, the reference's value at the same frequency: the
-/// reference on the trace's frequencies by `rule` (ReferenceOnFrequencies), its
+/// reference on the trace's frequencies by `rule` (ReferenceForTrace), its
 /// one value serving each of the trace's, or value k serving value k
 /// (CheckReferenceValues). Dividing by r = 0 is refused, naming the frequency:
 /// "the reference is 0 at 1.2 GHz: nothing can be divided by it".

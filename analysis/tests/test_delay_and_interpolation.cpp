@@ -173,23 +173,24 @@ TEST(PhaseKeepingInterpolation, RefusesTracesItCannotInterpolate)
     }
 }
 
-TEST(ReferenceOnFrequencies, MatchingFrequenciesOrInterpolated)
+TEST(ReferenceForTrace, MatchingFrequenciesOrInterpolated)
 {
     const std::vector<double> grid = Frequencies(1e9, 2e9, 11);
+    const ExchangeTrace trace = TraceOf(grid, Delay(0.0));
     const ExchangeTrace reference = TraceOf(Frequencies(1e9 + 0.5, 2e9 - 0.5, 11), Delay(1e-9));
     ExchangeTrace interpolated;
     const Outcome<const ExchangeTrace*> matched =
-        ReferenceOnFrequencies(reference, grid, ReferenceFrequencies::MustMatch, interpolated);
+        ReferenceForTrace(trace, reference, ReferenceFrequencies::MustMatch, interpolated);
     ASSERT_TRUE(matched);
     EXPECT_EQ(*matched, &reference);
 
     const ExchangeTrace coarse = TraceOf(Frequencies(1e9, 2e9, 6), Delay(1e-9));
     const Outcome<const ExchangeTrace*> differs =
-        ReferenceOnFrequencies(coarse, grid, ReferenceFrequencies::MustMatch, interpolated);
+        ReferenceForTrace(trace, coarse, ReferenceFrequencies::MustMatch, interpolated);
     ASSERT_FALSE(differs);
     EXPECT_EQ(differs.error(), L"the frequency 1.1 GHz differs from the reference's 1.2 GHz (point 2)");
     const Outcome<const ExchangeTrace*> onGrid =
-        ReferenceOnFrequencies(coarse, grid, ReferenceFrequencies::Interpolate, interpolated);
+        ReferenceForTrace(trace, coarse, ReferenceFrequencies::Interpolate, interpolated);
     ASSERT_TRUE(onGrid);
     EXPECT_EQ(*onGrid, &interpolated);
     EXPECT_EQ(interpolated.frequencies, grid);
