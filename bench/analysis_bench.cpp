@@ -70,22 +70,6 @@ TwoPortFixture LineFixture(const std::vector<double>& frequencies)
     return fixture;
 }
 
-void RegisterOperation(const std::string& what, const std::string& traceName, const ExchangeTrace& trace,
-                       const TraceOperation& operation)
-{
-    const std::string name = "Operation/" + what + "/" + traceName;
-    benchmark::RegisterBenchmark(name.c_str(), [&trace, operation](benchmark::State& state) {
-        std::vector<std::array<double, 2>> delays;
-        for (auto _ : state) {
-            Outcome<ExchangeTrace> result = ApplyOperation(trace, operation, delays);
-            if (!result)
-                state.SkipWithError("the operation was refused");
-            benchmark::DoNotOptimize(result);
-            delays.clear();
-        }
-    })->Unit(benchmark::kMicrosecond)->UseRealTime();
-}
-
 /// The worst phase error (degrees) of a resampling of the reflection of an
 /// open 2 ns line (4 ns there and back) from 100 MHz to 10 MHz steps: the
 /// phase-keeping way and plain interpolation of real and imaginary parts.
@@ -113,6 +97,111 @@ void PhaseErrors(double& kept, double& plain)
     }
 }
 
+/// What the benchmarks work on, made once.
+struct Inputs {
+    std::string name;                                 // the trace's, "2001x1"
+    ExchangeTrace trace;                              // the largest memory trace
+    std::shared_ptr<const ExchangeTrace> thru;        // a reference on its frequencies
+    std::shared_ptr<const ExchangeTrace> coarseThru;  // one on every fourth of them
+    std::shared_ptr<const TwoPortFixture> fixture;
+    std::vector<double> midpoints;                    // between the trace's frequencies
+    ExchangeTrace reference;                          // the trace a little off, to compare with
+    ExchangeTrace coarseReference;                    // that on every fourth frequency
+    LimitMask mask;
+};
+
+Inputs MakeInputs(const BenchCase& largest)
+{
+    Inputs inputs;
+    inputs.name = largest.name;
+    inputs.trace = TraceOfCase(largest);
+    const std::vector<double>& frequencies = inputs.trace.frequencies;
+    const auto thru = [](double f) { return Delayed(f, 0.85e-9, 0.9 - 0.02 * f / 3e9); };
+    inputs.thru = std::make_shared<const ExchangeTrace>(TraceOn(frequencies, thru));
+    std::vector<double> coarse;
+    for (std::size_t i = 0; i < frequencies.size(); i += 4)
+        coarse.push_back(frequencies[i]);
+    inputs.coarseThru = std::make_shared<const ExchangeTrace>(TraceOn(coarse, thru));
+    inputs.fixture = std::make_shared<const TwoPortFixture>(LineFixture(frequencies));
+    for (std::size_t i = 0; i + 1 < frequencies.size(); ++i)
+        inputs.midpoints.push_back((frequencies[i] + frequencies[i + 1]) / 2.0);
+    inputs.reference = inputs.trace;
+    for (std::size_t i = 0; i < frequencies.size(); ++i)
+        inputs.reference.values[0][i] *= Delayed(frequencies[i], 0.1e-12, 1.0) * Complex(0.999, 0.001);
+    inputs.coarseReference.frequencies = coarse;
+    for (std::size_t i = 0; i < frequencies.size(); i += 4)
+        inputs.coarseReference.values[0].push_back(inputs.reference.values[0][i]);
+    inputs.mask.rows = {{1e9, -1.0, std::nullopt}, {2e9, -1.0, -40.0}, {2e9, -0.5, -40.0}, {3e9, -0.5, -30.0}};
+    return inputs;
+}
+
+void Register(const std::string& name, std::function<void(benchmark::State&)> body)
+{
+    benchmark::RegisterBenchmark(name.c_str(), std::move(body))->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+void RegisterAll(const Inputs& inputs)
+{
+    const struct {
+        const char* what;
+        TraceOperation operation;
+    } operations[] = {
+        {"divide", ReferenceOperation{ReferenceArithmetic::Divide, inputs.thru, ReferenceFrequencies::MustMatch}},
+        {"divide-interpolated",
+         ReferenceOperation{ReferenceArithmetic::Divide, inputs.coarseThru, ReferenceFrequencies::Interpolate}},
+        {"subtract", ReferenceOperation{ReferenceArithmetic::Subtract, inputs.thru, ReferenceFrequencies::MustMatch}},
+        {"delay", DelayOperation{-85.2e-12}},
+        {"remove-fitted-delay", RemoveFittedDelayOperation{}},
+        {"phase", PhaseOperation{30.0}},
+        {"gain", GainOperation{-6.0}},
+        {"smooth-5%", SmoothOperation{5.0}},
+        {"smooth-25%", SmoothOperation{25.0}},
+        {"resample-2000-points", ResamplePointsOperation{2000}},
+        {"resample-onto-midpoints", ResampleOntoOperation{inputs.midpoints}},
+        {"deembed", FixtureOperation{false, inputs.fixture, ReferenceFrequencies::MustMatch}},
+        {"embed", FixtureOperation{true, inputs.fixture, ReferenceFrequencies::MustMatch}},
+    };
+    for (const auto& entry : operations) {
+        Register("Operation/" + std::string(entry.what) + "/" + inputs.name,
+                 [&inputs, operation = entry.operation](benchmark::State& state) {
+                     std::vector<std::array<double, 2>> delays;
+                     for (auto _ : state) {
+                         Outcome<ExchangeTrace> result = ApplyOperation(inputs.trace, operation, delays);
+                         if (!result)
+                             state.SkipWithError("the operation was refused");
+                         benchmark::DoNotOptimize(result);
+                         delays.clear();
+                     }
+                 });
+    }
+    Register("Compare/equal-frequencies/" + inputs.name, [&inputs](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(
+                CompareTraces(inputs.trace, inputs.reference, ReferenceFrequencies::MustMatch, {0.5, 5.0}));
+    });
+    Register("Compare/interpolated/" + inputs.name, [&inputs](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(
+                CompareTraces(inputs.trace, inputs.coarseReference, ReferenceFrequencies::Interpolate, {0.5, 5.0}));
+    });
+    Register("Measure/3dB/" + inputs.name, [&inputs](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(MeasureTrace(inputs.trace, 3.0));
+    });
+    Register("LimitCheck/4-rows/" + inputs.name, [&inputs](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(CheckLimits(inputs.trace, inputs.mask));
+    });
+    Register("ResamplePhaseError/open-2ns-line/100MHz-to-10MHz", [](benchmark::State& state) {
+        double kept = 0.0;
+        double plain = 0.0;
+        for (auto _ : state)
+            PhaseErrors(kept, plain);
+        state.counters["kept_phase_error_deg"] = kept;
+        state.counters["plain_phase_error_deg"] = plain;
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,84 +211,8 @@ int main(int argc, char** argv)
         return 1;
 
     const test::TempDir folder;
-    const BenchCase largest = MakeBenchCase(2001, 1, folder.path());
-    const std::string traceName = largest.name;
-    static const ExchangeTrace trace = TraceOfCase(largest);
-    const std::vector<double>& frequencies = trace.frequencies;
-    const auto thru = std::make_shared<const ExchangeTrace>(
-        TraceOn(frequencies, [](double f) { return Delayed(f, 0.85e-9, 0.9 - 0.02 * f / 3e9); }));
-    std::vector<double> coarse;
-    for (std::size_t i = 0; i < frequencies.size(); i += 4)
-        coarse.push_back(frequencies[i]);
-    const auto coarseThru = std::make_shared<const ExchangeTrace>(
-        TraceOn(coarse, [](double f) { return Delayed(f, 0.85e-9, 0.9 - 0.02 * f / 3e9); }));
-    const auto fixture = std::make_shared<const TwoPortFixture>(LineFixture(frequencies));
-    std::vector<double> shifted(frequencies.size() - 1);
-    for (std::size_t i = 0; i + 1 < frequencies.size(); ++i)
-        shifted[i] = (frequencies[i] + frequencies[i + 1]) / 2.0;
-
-    const struct {
-        const char* what;
-        TraceOperation operation;
-    } operations[] = {
-        {"divide", ReferenceOperation{ReferenceArithmetic::Divide, thru, ReferenceFrequencies::MustMatch}},
-        {"divide-interpolated",
-         ReferenceOperation{ReferenceArithmetic::Divide, coarseThru, ReferenceFrequencies::Interpolate}},
-        {"subtract", ReferenceOperation{ReferenceArithmetic::Subtract, thru, ReferenceFrequencies::MustMatch}},
-        {"delay", DelayOperation{-85.2e-12}},
-        {"remove-fitted-delay", RemoveFittedDelayOperation{}},
-        {"phase", PhaseOperation{30.0}},
-        {"gain", GainOperation{-6.0}},
-        {"smooth-5%", SmoothOperation{5.0}},
-        {"smooth-25%", SmoothOperation{25.0}},
-        {"resample-2000-points", ResamplePointsOperation{2000}},
-        {"resample-onto-midpoints", ResampleOntoOperation{shifted}},
-        {"deembed", FixtureOperation{false, fixture, ReferenceFrequencies::MustMatch}},
-        {"embed", FixtureOperation{true, fixture, ReferenceFrequencies::MustMatch}},
-    };
-    for (const auto& entry : operations)
-        RegisterOperation(entry.what, traceName, trace, entry.operation);
-
-    static const ExchangeTrace other = TraceOn(frequencies, [](double f) {
-        return Delayed(f, 0.1e-12, 1.0) * Complex(0.999, 0.001);
-    });
-    static ExchangeTrace reference = trace;
-    for (std::size_t i = 0; i < reference.frequencies.size(); ++i)
-        reference.values[0][i] *= other.values[0][i];
-    static ExchangeTrace coarseReference;
-    coarseReference.frequencies = coarse;
-    for (std::size_t i = 0; i < frequencies.size(); i += 4)
-        coarseReference.values[0].push_back(reference.values[0][i]);
-    for (const auto& [what, source, rule] :
-         {std::tuple{"equal-frequencies", &reference, ReferenceFrequencies::MustMatch},
-          std::tuple{"interpolated", &coarseReference, ReferenceFrequencies::Interpolate}}) {
-        const std::string name = std::string("Compare/") + what + "/" + traceName;
-        benchmark::RegisterBenchmark(name.c_str(), [source = source, rule = rule](benchmark::State& state) {
-            for (auto _ : state)
-                benchmark::DoNotOptimize(CompareTraces(trace, *source, rule, {0.5, 5.0}));
-        })->Unit(benchmark::kMicrosecond)->UseRealTime();
-    }
-
-    benchmark::RegisterBenchmark(("Measure/3dB/" + traceName).c_str(), [](benchmark::State& state) {
-        for (auto _ : state)
-            benchmark::DoNotOptimize(MeasureTrace(trace, 3.0));
-    })->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-    static LimitMask mask;
-    mask.rows = {{1e9, -1.0, std::nullopt}, {2e9, -1.0, -40.0}, {2e9, -0.5, -40.0}, {3e9, -0.5, -30.0}};
-    benchmark::RegisterBenchmark(("LimitCheck/4-rows/" + traceName).c_str(), [](benchmark::State& state) {
-        for (auto _ : state)
-            benchmark::DoNotOptimize(CheckLimits(trace, mask));
-    })->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-    benchmark::RegisterBenchmark("ResamplePhaseError/open-2ns-line/100MHz-to-10MHz", [](benchmark::State& state) {
-        double kept = 0.0;
-        double plain = 0.0;
-        for (auto _ : state)
-            PhaseErrors(kept, plain);
-        state.counters["kept_phase_error_deg"] = kept;
-        state.counters["plain_phase_error_deg"] = plain;
-    })->Unit(benchmark::kMicrosecond)->UseRealTime();
+    const Inputs inputs = MakeInputs(MakeBenchCase(2001, 1, folder.path()));
+    RegisterAll(inputs);
 
     HeapCounter heapCounter;
     benchmark::RegisterMemoryManager(&heapCounter);
