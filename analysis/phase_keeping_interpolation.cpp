@@ -81,9 +81,9 @@ Outcome<std::vector<std::vector<std::complex<double>>>> InterpolateSeriesKeeping
     const std::vector<double>& frequencies, std::span<const std::vector<std::complex<double>>> series,
     const std::vector<double>& targets, std::wstring_view whose)
 {
-    const Verdict check = CheckTargets(frequencies, targets, whose);
-    if (!check)
-        return Refusal{check.error()};
+    for (const Verdict& check : {CheckSeries(frequencies, series, whose, true), CheckTargets(frequencies, targets, whose)})
+        if (!check)
+            return Refusal{check.error()};
     std::vector<std::vector<std::complex<double>>> result(series.size());
     for (std::size_t s = 0; s < series.size(); ++s)
         Interpolate(frequencies, series[s], targets, result[s]);

@@ -28,8 +28,9 @@
 Outcome<ExchangeTrace> InterpolateKeepingPhase(const ExchangeTrace& trace, const std::vector<double>& targets,
                                                std::wstring_view whose = L"the trace");
 
-/// The same for several series of values on the same increasing, finite
-/// frequencies (a fixture's four S parameters); result[s] belongs to series[s].
+/// The same for several series of values on the same frequencies (a
+/// fixture's four S parameters), which must pass CheckSeries as increasing;
+/// result[s] belongs to series[s].
 Outcome<std::vector<std::vector<std::complex<double>>>> InterpolateSeriesKeepingPhase(
     const std::vector<double>& frequencies, std::span<const std::vector<std::complex<double>>> series,
     const std::vector<double>& targets, std::wstring_view whose);
