@@ -34,9 +34,9 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
 {
     const Outcome<double> fitted = FitDelay(frequencies, values);
     const double delay = fitted ? fitted.value() : 0.0;
-    const auto undelayed = [&](std::size_t i) {
-        return delay == 0.0 ? values[i] : values[i] * DelayFactor(frequencies[i], -delay);
-    };
+    DelayFactors removal(-delay);
+    DelayFactors putBack(delay);
+    const auto undelayed = [&](std::size_t i) { return delay == 0.0 ? values[i] : values[i] * removal.At(frequencies[i]); };
     // The neighbours without the delay, kept while the targets stay between
     // them, and the straight line between them; the delay is put back at the
     // target.
@@ -71,7 +71,7 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
         }
         const double fraction = (target - frequencies[i]) / (frequencies[i + 1] - frequencies[i]);
         const std::complex<double> between = below + (above - below) * fraction;
-        out[n] = delay == 0.0 ? between : between * DelayFactor(target, delay);
+        out[n] = delay == 0.0 ? between : between * putBack.At(target);
     }
 }
 

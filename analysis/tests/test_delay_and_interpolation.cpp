@@ -77,6 +77,32 @@ Complex OpenLine(double f)
     return Delay(4e-9, 0.95 - 0.1 * f / 3e9)(f);
 }
 
+TEST(DelayFit, FactorsOneAfterAnotherMatchFactorsWorkedOutAlone)
+{
+    // A grid whose steps differ in their last digits, one of even steps, a
+    // step that changes, a repeated frequency, and no order at all.
+    std::vector<double> mixed = Frequencies(1e6, 6e9, 500);
+    mixed.push_back(6e9);
+    for (const double f : {7.5e9, 7.6e9, 2e9, 9e3, 4.4e9, 4.4e9})
+        mixed.push_back(f);
+    std::vector<double> even;
+    for (int n = 0; n < 300; ++n)
+        even.push_back(1e8 + 5e6 * n);
+    for (const double seconds : {85.2e-12, -3.3e-9, 1e-6}) {
+        for (const std::vector<double>& frequencies : {mixed, even}) {
+            DelayFactors factors(seconds);
+            double largestAngle = 1.0;
+            for (const double f : frequencies) {
+                const Complex factor = factors.At(f);
+                // Within what a few dozen roundings of the angles turned through carry.
+                largestAngle = std::max(largestAngle, 2.0 * std::numbers::pi * std::fabs(seconds * f));
+                ExpectNear(factor, DelayFactor(f, seconds), 1e-13 * largestAngle, std::to_string(f));
+                EXPECT_NEAR(std::abs(factor), 1.0, 1e-15) << f;
+            }
+        }
+    }
+}
+
 TEST(PhaseKeepingInterpolation, ResamplingADelayLineKeepsItsPhase)
 {
     const ExchangeTrace line = TraceOf(Frequencies(100e6, 3e9, 30), OpenLine);  // every 100 MHz
