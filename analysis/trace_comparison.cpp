@@ -21,13 +21,17 @@ struct Difference {
 
 Difference DifferenceOf(std::complex<double> x, std::complex<double> r)
 {
+    constexpr double kLeast = std::numeric_limits<double>::min();
+    constexpr double kMost = std::numeric_limits<double>::max();
     Difference difference;
-    difference.absolute = std::abs(x - r);
+    // |x - r| by the square root of its square where that is in range:
+    // std::abs takes care of the rest, at several times the cost.
+    const double distancePower = std::norm(x - r);
+    difference.absolute =
+        distancePower >= kLeast && distancePower <= kMost ? std::sqrt(distancePower) : std::abs(x - r);
     const double xPower = std::norm(x);
     const double rPower = std::norm(r);
     const double ratio = xPower / rPower;
-    constexpr double kLeast = std::numeric_limits<double>::min();
-    constexpr double kMost = std::numeric_limits<double>::max();
     if (xPower >= kLeast && rPower >= kLeast && xPower <= kMost && rPower <= kMost && ratio >= kLeast &&
         ratio <= kMost) {
         // Both squares and their ratio in double's normal range: one
