@@ -63,7 +63,7 @@ Verdict CheckGrid(const std::vector<double>& frequencies)
     return Passed{};
 }
 
-Outcome<std::vector<double>> EquallySpacedFrequencies(double first, double last, std::size_t points)
+Outcome<std::vector<double>> EquallySpacedGrid(double first, double last, std::size_t points)
 {
     const Verdict count = CheckGridPoints(points);
     if (!count)
@@ -79,7 +79,7 @@ Outcome<std::vector<double>> EquallySpacedFrequencies(double first, double last,
         grid[n] = first + (last - first) * static_cast<double>(n) / static_cast<double>(points - 1);
     for (std::size_t n = 1; n < points; ++n)
         if (!(grid[n] > grid[n - 1]))
-            return Refusal{L"the span " + FormatShortest(first) + L" Hz to " + FormatShortest(last) +
+            return Refusal{L"the span from " + FormatShortest(first) + L" to " + FormatShortest(last) +
                            L" Hz holds fewer than " + FormatDecimal(static_cast<long long>(points)) +
                            L" distinct frequencies"};
     return grid;

@@ -39,5 +39,5 @@ Verdict CheckGrid(const std::vector<double>& frequencies);
 /// Refused: a count CheckGridPoints refuses, ends that are
 /// not finite or not increasing, and a span that holds fewer distinct doubles
 /// than points (the grid would repeat frequencies), which the message names:
-/// "the span 1e+09 Hz to 1000000000.0000002 Hz holds fewer than 2001 distinct frequencies".
-Outcome<std::vector<double>> EquallySpacedFrequencies(double first, double last, std::size_t points);
+/// "the span from 1e+09 to 1000000000.0000002 Hz holds fewer than 2001 distinct frequencies".
+Outcome<std::vector<double>> EquallySpacedGrid(double first, double last, std::size_t points);

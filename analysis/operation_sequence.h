@@ -49,7 +49,7 @@ struct ResamplePointsOperation {
     std::size_t points = 0;
 };
 /// --grid-from REF (the reference's frequencies) and --grid START STOP N
-/// (EquallySpacedFrequencies(START, STOP, N)).
+/// (EquallySpacedGrid(START, STOP, N)).
 struct ResampleOntoOperation {
     std::vector<double> frequencies;
 };

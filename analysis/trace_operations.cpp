@@ -255,7 +255,7 @@ Outcome<ExchangeTrace> ResampledToPoints(const ExchangeTrace& trace, std::size_t
     if (!check)
         return Refusal{check.error()};
     const Outcome<std::vector<double>> grid =
-        EquallySpacedFrequencies(trace.frequencies.front(), trace.frequencies.back(), points);
+        EquallySpacedGrid(trace.frequencies.front(), trace.frequencies.back(), points);
     if (!grid)
         return Refusal{grid.error()};
     return ResampledOnto(trace, grid.value());

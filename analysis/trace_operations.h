@@ -66,10 +66,10 @@ std::size_t SmoothingWidth(double percent, std::size_t count);
 Outcome<ExchangeTrace> Smoothed(const ExchangeTrace& trace, double percent);
 
 /// The trace on `points` frequencies equally spaced from its first to its last
-/// (EquallySpacedFrequencies), by InterpolateKeepingPhase.
+/// (EquallySpacedGrid), by InterpolateKeepingPhase.
 Outcome<ExchangeTrace> ResampledToPoints(const ExchangeTrace& trace, std::size_t points);
 /// The trace on the given frequencies (a reference's, or a grid's of
-/// EquallySpacedFrequencies), by InterpolateKeepingPhase: no extrapolation.
+/// EquallySpacedGrid), by InterpolateKeepingPhase: no extrapolation.
 Outcome<ExchangeTrace> ResampledOnto(const ExchangeTrace& trace, const std::vector<double>& frequencies);
 
 /// A reflection x measured at port 1 of the fixture, its port 2 on the device:

@@ -34,7 +34,7 @@ TEST(FrequencyGrid, GridsWithinOnePartInABillionAreTheSame)
 
 TEST(FrequencyGrid, EquallySpacedGridsKeepTheirEndsExactly)
 {
-    const Outcome<std::vector<double>> grid = EquallySpacedFrequencies(1e9, 3e9, 201);
+    const Outcome<std::vector<double>> grid = EquallySpacedGrid(1e9, 3e9, 201);
     ASSERT_TRUE(grid);
     ASSERT_EQ(grid->size(), 201u);
     EXPECT_EQ(grid->front(), 1e9);
@@ -43,7 +43,7 @@ TEST(FrequencyGrid, EquallySpacedGridsKeepTheirEndsExactly)
         EXPECT_NEAR((*grid)[n], 1e9 + 1e7 * static_cast<double>(n), 1e-6) << n;
 
     // An awkward span: the ends still exact, the steps all positive.
-    const Outcome<std::vector<double>> odd = EquallySpacedFrequencies(0.1, 0.7, 7);
+    const Outcome<std::vector<double>> odd = EquallySpacedGrid(0.1, 0.7, 7);
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->front(), 0.1);
     EXPECT_EQ(odd->back(), 0.7);
@@ -60,7 +60,7 @@ TEST(FrequencyGrid, GridsThatWouldRepeatOrRunBackwardAreRefused)
     } cases[] = {
         // The span holds three doubles: 2001 points would repeat them.
         {1000000000.0, 1000000000.0000002, 2001,
-         L"the span 1e+09 Hz to 1000000000.0000002 Hz holds fewer than 2001 distinct frequencies"},
+         L"the span from 1e+09 to 1000000000.0000002 Hz holds fewer than 2001 distinct frequencies"},
         {1e9, 1e9, 2, L"a grid from 1 GHz to 1 GHz: the start must be below the stop"},
         {3e9, 1e9, 11, L"a grid from 3 GHz to 1 GHz: the start must be below the stop"},
         {1e9, inf, 11, L"a grid from 1 GHz to inf Hz: the start must be below the stop"},
@@ -68,12 +68,12 @@ TEST(FrequencyGrid, GridsThatWouldRepeatOrRunBackwardAreRefused)
         {1e9, 2e9, 65536, L"a grid needs 2 to 65535 points, not 65536"},
     };
     for (const auto& c : cases) {
-        const Outcome<std::vector<double>> grid = EquallySpacedFrequencies(c.first, c.last, c.points);
+        const Outcome<std::vector<double>> grid = EquallySpacedGrid(c.first, c.last, c.points);
         ASSERT_FALSE(grid) << c.points;
         EXPECT_EQ(grid.error(), c.message);
     }
     // As many points as the span holds doubles is fine.
-    EXPECT_TRUE(EquallySpacedFrequencies(1000000000.0, 1000000000.0000002, 2));
+    EXPECT_TRUE(EquallySpacedGrid(1000000000.0, 1000000000.0000002, 2));
 }
 
 } // namespace
