@@ -1,5 +1,7 @@
 #include "analysis/delay_fit.h"
 
+#include "analysis/delay_factors.h"
+
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -7,9 +9,9 @@
 Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vector<std::complex<double>>& values)
 {
     // One pass: each value with a phase is unwrapped against the one before
-    // (the step from it folded into [-pi, pi] by whole turns) and goes into running means and sums
-    // of products about them (Welford's way), which keep their digits where
-    // the frequencies are large against their span.
+    // (the step from it folded into [-pi, pi] by whole turns) and goes into
+    // running means and sums of products about them (Welford's way), which
+    // keep their digits where the frequencies are large against their span.
     std::size_t count = 0;
     double previousPhase = 0.0;
     double frequencyMean = 0.0;
@@ -37,45 +39,6 @@ Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vect
     if (!(variance > 0.0))
         return Refusal{L"no delay can be fitted to values at one frequency"};
     return -(covariance / variance) / (2.0 * std::numbers::pi);
-}
-
-std::complex<double> DelayFactor(double frequency, double seconds)
-{
-    const double radians = -2.0 * std::numbers::pi * seconds * frequency;
-    return {std::cos(radians), std::sin(radians)};
-}
-
-std::complex<double> DelayFactors::At(double frequency)
-{
-    constexpr int kAfreshEvery = 64;
-    if (m_sinceAfresh < 0 || m_sinceAfresh + 1 >= kAfreshEvery) {
-        m_factor = DelayFactor(frequency, m_seconds);
-        m_frequency = frequency;
-        m_sinceAfresh = 0;
-        return m_factor;
-    }
-    const double step = frequency - m_frequency;
-    std::complex<double> turn = m_stepTurn;
-    if (step != m_step) {
-        // The known turn, turned on by the difference's small angle e, by
-        // exp(j e) = 1 + j e - e^2/2 (what is left, e^3/6, is below 2e-19),
-        // or worked out for the new step.
-        const double angle = -2.0 * std::numbers::pi * m_seconds * (step - m_step);
-        if (std::fabs(angle) <= 1e-6) {
-            turn *= std::complex<double>(1.0 - angle * angle / 2.0, angle);
-        } else {
-            m_step = step;
-            m_stepTurn = DelayFactor(step, m_seconds);
-            turn = m_stepTurn;
-        }
-    }
-    // Turned, and its size pulled back to 1 (one Newton step), so that the
-    // magnitudes it multiplies stay as they are to the last digit or two.
-    m_factor *= turn;
-    m_factor *= (3.0 - std::norm(m_factor)) / 2.0;
-    m_frequency = frequency;
-    ++m_sinceAfresh;
-    return m_factor;
 }
 
 void AddDelay(const std::vector<double>& frequencies, double seconds, std::vector<std::complex<double>>& values)

@@ -14,7 +14,7 @@ bool SameFrequency(double a, double b)
 }
 
 Verdict CheckSameFrequencies(const std::vector<double>& frequencies, const std::vector<double>& others,
-                           std::wstring_view other)
+                             std::wstring_view other)
 {
     const std::size_t common = std::min(frequencies.size(), others.size());
     for (std::size_t i = 0; i < common; ++i)
@@ -23,9 +23,9 @@ Verdict CheckSameFrequencies(const std::vector<double>& frequencies, const std::
                            L"'s " + FrequencyText(others[i]) + L" (point " +
                            FormatDecimal(static_cast<long long>(i + 1)) + L")"};
     if (frequencies.size() > common)
-        return Refusal{std::wstring(other) + L" has no frequency " + FrequencyText(frequencies[common]) +
-                       (others.empty() ? std::wstring(L": it has none")
-                                       : L": it ends at " + FrequencyText(others.back()))};
+        return Refusal{
+            std::wstring(other) + L" has no frequency " + FrequencyText(frequencies[common]) +
+            (others.empty() ? std::wstring(L": it has none") : L": it ends at " + FrequencyText(others.back()))};
     if (others.size() > common)
         return Refusal{std::wstring(other) + L"'s frequency " + FrequencyText(others[common]) +
                        L" is not in the trace" +

@@ -22,7 +22,7 @@ bool SameFrequency(double a, double b);
 ///   "the reference has no frequency 3.1 GHz: it ends at 3 GHz"
 ///   "the reference's frequency 3.1 GHz is not in the trace: it ends at 3 GHz"
 Verdict CheckSameFrequencies(const std::vector<double>& frequencies, const std::vector<double>& others,
-                           std::wstring_view other);
+                             std::wstring_view other);
 
 /// The most points a grid may have: the most data lines a text holds.
 std::size_t MaxGridPoints();

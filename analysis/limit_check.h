@@ -32,10 +32,10 @@ struct LimitCheck {
     /// |x| dB - lower), negative beyond it; absent when no point met a limit.
     /// A value of 0 (-inf dB) lies infinitely far below a lower limit.
     std::optional<double> worstMarginDb;
-    double worstMarginFrequency = 0.0;    // Hz, the first point of the worst margin
+    double worstMarginFrequency = 0.0;  // Hz, the first point of the worst margin
     LimitSide worstSide = LimitSide::Upper;
-    int worstValue = 0;                    // which value of the trace
-    std::vector<FailingStretch> failing;   // by value, then by point
+    int worstValue = 0;                   // which value of the trace
+    std::vector<FailingStretch> failing;  // by value, then by point
 };
 
 /// The check of the trace against the mask. Refused: a trace that CheckTrace

@@ -62,7 +62,7 @@ void Stricter(std::optional<double>& kept, double limit, bool upper)
         kept = limit;
 }
 
-} // namespace
+}  // namespace
 
 std::size_t MaxLimitRows()
 {
@@ -121,8 +121,9 @@ Outcome<LimitMask> ReadLimitMaskText(std::string_view text, std::wstring_view fi
         mask.rows.push_back(row);
     }
     if (mask.rows.empty())
-        return Refusal{FileMessage(fileName, headerRead ? L"no rows of limits after the header"
-                                                        : L"no header frequency_hz,upper_db,lower_db and no rows")};
+        return Refusal{FileMessage(fileName,
+                                   headerRead ? L"no rows of limits after the header"
+                                              : L"no header frequency_hz,upper_db,lower_db and no rows")};
     return mask;
 }
 

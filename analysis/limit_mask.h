@@ -25,9 +25,9 @@
 
 /// One row of a mask.
 struct LimitRow {
-    double frequency = 0.0;          // Hz
-    std::optional<double> upperDb;   // absent: no upper limit at this row
-    std::optional<double> lowerDb;   // absent: no lower limit at this row
+    double frequency = 0.0;         // Hz
+    std::optional<double> upperDb;  // absent: no upper limit at this row
+    std::optional<double> lowerDb;  // absent: no lower limit at this row
 };
 
 /// The rows of a mask, frequencies not decreasing, at least one row.

@@ -14,7 +14,7 @@ struct Run {
 bool IsPeak(const std::vector<double>& values, Run run)
 {
     return run.first > 0 && run.last + 1 < values.size() && values[run.first - 1] < values[run.first] &&
-           values[run.last + 1] < values[run.last];
+        values[run.last + 1] < values[run.last];
 }
 
 /// The run of equal values that holds point i.
@@ -33,22 +33,22 @@ std::size_t Middle(Run run)
     return run.first + (run.last - run.first) / 2;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::size_t> MaximumIndex(const DecibelCurve& curve)
 {
     if (curve.decibels.empty())
         return std::nullopt;
-    return static_cast<std::size_t>(std::distance(
-        curve.decibels.begin(), std::max_element(curve.decibels.begin(), curve.decibels.end())));
+    return static_cast<std::size_t>(
+        std::distance(curve.decibels.begin(), std::max_element(curve.decibels.begin(), curve.decibels.end())));
 }
 
 std::optional<std::size_t> MinimumIndex(const DecibelCurve& curve)
 {
     if (curve.decibels.empty())
         return std::nullopt;
-    return static_cast<std::size_t>(std::distance(
-        curve.decibels.begin(), std::min_element(curve.decibels.begin(), curve.decibels.end())));
+    return static_cast<std::size_t>(
+        std::distance(curve.decibels.begin(), std::min_element(curve.decibels.begin(), curve.decibels.end())));
 }
 
 std::optional<std::size_t> NextPeakRight(const DecibelCurve& curve, std::size_t index)

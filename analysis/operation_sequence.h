@@ -31,7 +31,7 @@ struct DelayOperation {
     double seconds = 0.0;
 };
 /// --delay auto.
-struct RemoveFittedDelayOperation {};
+struct RemoveFittedDelayOperation { };
 /// --phase DEG.
 struct PhaseOperation {
     double degrees = 0.0;

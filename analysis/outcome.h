@@ -16,11 +16,10 @@ struct Refusal {
 
 /// A value, or a Refusal's message. Every function that returns one must have
 /// its result looked at.
-template <typename Value>
-class [[nodiscard]] Outcome {
+template <typename Value> class [[nodiscard]] Outcome {
 public:
-    Outcome(Value value) : m_value(std::move(value)) {}
-    Outcome(Refusal refusal) : m_error(std::move(refusal.message)) {}
+    Outcome(Value value) : m_value(std::move(value)) { }
+    Outcome(Refusal refusal) : m_error(std::move(refusal.message)) { }
 
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }
@@ -43,6 +42,6 @@ private:
 };
 
 /// The value of a check that passed: `return Passed{};`.
-struct Passed {};
+struct Passed { };
 /// A check's verdict: passed, or the message of why not.
 using Verdict = Outcome<Passed>;

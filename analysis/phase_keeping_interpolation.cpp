@@ -1,5 +1,6 @@
 #include "analysis/phase_keeping_interpolation.h"
 
+#include "analysis/delay_factors.h"
 #include "analysis/delay_fit.h"
 #include "analysis/frequency_grid.h"
 #include "analysis/quantity_text.h"
@@ -12,7 +13,8 @@
 namespace {
 
 /// Every target within the frequencies' range (an end's tolerance included).
-Verdict CheckTargets(const std::vector<double>& frequencies, const std::vector<double>& targets, std::wstring_view whose)
+Verdict CheckTargets(const std::vector<double>& frequencies, const std::vector<double>& targets,
+                     std::wstring_view whose)
 {
     if (frequencies.empty())
         return Refusal{std::wstring(whose) + L" has no frequencies"};
@@ -36,7 +38,9 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
     const double delay = fitted ? fitted.value() : 0.0;
     DelayFactors removal(-delay);
     DelayFactors putBack(delay);
-    const auto undelayed = [&](std::size_t i) { return delay == 0.0 ? values[i] : values[i] * removal.At(frequencies[i]); };
+    const auto undelayed = [&](std::size_t i) {
+        return delay == 0.0 ? values[i] : values[i] * removal.At(frequencies[i]);
+    };
     // The neighbours without the delay, kept while the targets stay between
     // them, and the straight line between them; the delay is put back at the
     // target.
@@ -57,9 +61,11 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
         };
         std::size_t i = segment;
         if (!holds(i))
-            i = holds(i + 1) ? i + 1
-                             : static_cast<std::size_t>(std::upper_bound(frequencies.begin(), frequencies.end(), target) -
-                                                        frequencies.begin()) - 1;
+            i = holds(i + 1)
+                ? i + 1
+                : static_cast<std::size_t>(std::upper_bound(frequencies.begin(), frequencies.end(), target) -
+                                           frequencies.begin()) -
+                    1;
         if (target == frequencies[i]) {
             out[n] = values[i];
             continue;
@@ -75,13 +81,15 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
     }
 }
 
-} // namespace
+}  // namespace
 
-Outcome<std::vector<std::vector<std::complex<double>>>> InterpolateSeriesKeepingPhase(
-    const std::vector<double>& frequencies, std::span<const std::vector<std::complex<double>>> series,
-    const std::vector<double>& targets, std::wstring_view whose)
+Outcome<std::vector<std::vector<std::complex<double>>>>
+InterpolateSeriesKeepingPhase(const std::vector<double>& frequencies,
+                              std::span<const std::vector<std::complex<double>>> series,
+                              const std::vector<double>& targets, std::wstring_view whose)
 {
-    for (const Verdict& check : {CheckSeries(frequencies, series, whose, true), CheckTargets(frequencies, targets, whose)})
+    for (const Verdict& check :
+         {CheckSeries(frequencies, series, whose, true), CheckTargets(frequencies, targets, whose)})
         if (!check)
             return Refusal{check.error()};
     std::vector<std::vector<std::complex<double>>> result(series.size());

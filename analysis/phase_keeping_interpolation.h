@@ -31,9 +31,10 @@ Outcome<ExchangeTrace> InterpolateKeepingPhase(const ExchangeTrace& trace, const
 /// The same for several series of values on the same frequencies (a
 /// fixture's four S parameters), which must pass CheckSeries as increasing;
 /// result[s] belongs to series[s].
-Outcome<std::vector<std::vector<std::complex<double>>>> InterpolateSeriesKeepingPhase(
-    const std::vector<double>& frequencies, std::span<const std::vector<std::complex<double>>> series,
-    const std::vector<double>& targets, std::wstring_view whose);
+Outcome<std::vector<std::vector<std::complex<double>>>>
+InterpolateSeriesKeepingPhase(const std::vector<double>& frequencies,
+                              std::span<const std::vector<std::complex<double>>> series,
+                              const std::vector<double>& targets, std::wstring_view whose);
 
 /// How a reference (or a fixture) meets a trace's frequencies.
 enum class ReferenceFrequencies : std::uint8_t {

@@ -75,14 +75,13 @@ Outcome<double> ParseWithUnit(std::string_view text, std::span<const Unit> units
             SameIgnoringCase(text.substr(text.size() - unit.name.size()), unit.name))
             matched = &unit;
     double value = 0.0;
-    if (matched == nullptr ||
-        !ReadScaled(text.substr(0, text.size() - matched->name.size()), matched->exponent, value))
+    if (matched == nullptr || !ReadScaled(text.substr(0, text.size() - matched->name.size()), matched->exponent, value))
         return Refusal{QuotedToken(text) + L" is not " + std::wstring(kind) + L" such as " + std::wstring(example) +
                        L" (a number joined to one of the units " + UnitList(units) + L")"};
     return value;
 }
 
-} // namespace
+}  // namespace
 
 Outcome<double> ParseDuration(std::string_view text)
 {

@@ -20,7 +20,7 @@ std::wstring ValuesPerFrequencyText(int count)
     return count == 1 ? std::wstring(L"one value") : FormatDecimal(count) + L" values";
 }
 
-} // namespace
+}  // namespace
 
 Verdict CheckSeries(const std::vector<double>& frequencies, std::span<const std::vector<std::complex<double>>> series,
                     std::wstring_view whose, bool increasing)
@@ -56,11 +56,10 @@ Verdict CheckTraceValues(const ExchangeTrace& trace, std::wstring_view whose, bo
     if (factor != 1 && factor != 2)
         return Refusal{std::wstring(whose) + L" has " + FormatDecimal(factor) +
                        L" values per frequency: 1 or 2 can be worked on"};
-    return CheckSeries(trace.frequencies, std::span(trace.values, static_cast<std::size_t>(factor)), whose,
-                       increasing);
+    return CheckSeries(trace.frequencies, std::span(trace.values, static_cast<std::size_t>(factor)), whose, increasing);
 }
 
-} // namespace
+}  // namespace
 
 Verdict CheckTrace(const ExchangeTrace& trace, std::wstring_view whose)
 {

@@ -72,7 +72,7 @@ Verdict CheckLimit(const std::optional<double>& limit, const wchar_t* option)
     return Passed{};
 }
 
-} // namespace
+}  // namespace
 
 Verdict CheckComparisonLimits(const ComparisonLimits& limits)
 {
@@ -108,6 +108,6 @@ Outcome<TraceComparison> CompareTraces(const ExchangeTrace& trace, const Exchang
         }
     }
     comparison.pass = !(limits.maxDb && std::fabs(comparison.maxDb) > *limits.maxDb) &&
-                      !(limits.maxDegrees && std::fabs(comparison.maxDegrees) > *limits.maxDegrees);
+        !(limits.maxDegrees && std::fabs(comparison.maxDegrees) > *limits.maxDegrees);
     return comparison;
 }

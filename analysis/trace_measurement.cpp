@@ -57,7 +57,7 @@ Verdict CheckDecibels(double decibels)
     return Passed{};
 }
 
-} // namespace
+}  // namespace
 
 Outcome<Bandwidth> BandwidthAround(const DecibelCurve& curve, std::size_t index, double decibels, ExtremumKind kind)
 {

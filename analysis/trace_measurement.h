@@ -21,12 +21,12 @@ enum class ExtremumKind : std::uint8_t {
 /// interpolation in dB between neighbouring points, the nearest to the centre
 /// on each side; a point exactly at the level is a crossing.
 struct Bandwidth {
-    double centre = 0.0;                 // Hz: the frequency of the point
-    double level = 0.0;                  // dB: the point's value - DB for a peak, + DB for a notch
-    std::optional<double> lower;         // Hz; absent: no crossing below the centre
-    std::optional<double> upper;         // Hz; absent: no crossing above the centre
-    std::optional<double> bandwidth;     // upper - lower, when both are found
-    std::optional<double> q;             // centre / bandwidth, when the bandwidth is found and above 0
+    double centre = 0.0;              // Hz: the frequency of the point
+    double level = 0.0;               // dB: the point's value - DB for a peak, + DB for a notch
+    std::optional<double> lower;      // Hz; absent: no crossing below the centre
+    std::optional<double> upper;      // Hz; absent: no crossing above the centre
+    std::optional<double> bandwidth;  // upper - lower, when both are found
+    std::optional<double> q;          // centre / bandwidth, when the bandwidth is found and above 0
 };
 
 /// The bandwidth around point `index` of the curve, DB (finite, above 0) below
@@ -38,10 +38,10 @@ Outcome<Bandwidth> BandwidthAround(const DecibelCurve& curve, std::size_t index,
 
 /// What `measure` reports of a trace's first value.
 struct TraceMeasurement {
-    double minDb = 0.0;          // -inf for a value of 0
-    double minFrequency = 0.0;   // Hz, the first point of the minimum
+    double minDb = 0.0;         // -inf for a value of 0
+    double minFrequency = 0.0;  // Hz, the first point of the minimum
     double maxDb = 0.0;
-    double maxFrequency = 0.0;   // Hz, the first point of the maximum
+    double maxFrequency = 0.0;  // Hz, the first point of the maximum
     /// Peak when the maximum lies at least as far from the median of the dB
     /// values as the minimum (a flat trace is a peak), else Notch.
     ExtremumKind kind = ExtremumKind::Peak;

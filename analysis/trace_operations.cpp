@@ -66,9 +66,9 @@ Complex UnitPhasor(double degrees)
 
 /// The fixture's parameters on the trace's frequencies, as `rule` says: the
 /// fixture's own, or interpolated ones kept in `interpolated`.
-Outcome<const std::array<std::vector<Complex>, 4>*> FixtureOnFrequencies(
-    const TwoPortFixture& fixture, const std::vector<double>& frequencies, ReferenceFrequencies rule,
-    std::array<std::vector<Complex>, 4>& interpolated)
+Outcome<const std::array<std::vector<Complex>, 4>*>
+FixtureOnFrequencies(const TwoPortFixture& fixture, const std::vector<double>& frequencies, ReferenceFrequencies rule,
+                     std::array<std::vector<Complex>, 4>& interpolated)
 {
     const Verdict usable = CheckSeries(fixture.frequencies, fixture.parameters, L"the fixture", true);
     if (!usable)
@@ -79,8 +79,8 @@ Outcome<const std::array<std::vector<Complex>, 4>*> FixtureOnFrequencies(
             return Refusal{same.error()};
         return &fixture.parameters;
     }
-    Outcome<std::vector<std::vector<Complex>>> onGrid = InterpolateSeriesKeepingPhase(
-        fixture.frequencies, std::span(fixture.parameters), frequencies, L"the fixture");
+    Outcome<std::vector<std::vector<Complex>>> onGrid =
+        InterpolateSeriesKeepingPhase(fixture.frequencies, std::span(fixture.parameters), frequencies, L"the fixture");
     if (!onGrid)
         return Refusal{onGrid.error()};
     for (std::size_t p = 0; p < interpolated.size(); ++p)
@@ -120,7 +120,7 @@ Outcome<ExchangeTrace> ThroughFixture(const ExchangeTrace& trace, const TwoPortF
     return Finished(std::move(result).value());
 }
 
-} // namespace
+}  // namespace
 
 Outcome<ExchangeTrace> CombinedWithReference(const ExchangeTrace& trace, const ExchangeTrace& reference,
                                              ReferenceArithmetic arithmetic, ReferenceFrequencies rule)
@@ -144,9 +144,15 @@ Outcome<ExchangeTrace> CombinedWithReference(const ExchangeTrace& trace, const E
                                    L": nothing can be divided by it"};
                 x /= r;
                 break;
-            case ReferenceArithmetic::Subtract: x -= r; break;
-            case ReferenceArithmetic::Add: x += r; break;
-            case ReferenceArithmetic::Multiply: x *= r; break;
+            case ReferenceArithmetic::Subtract:
+                x -= r;
+                break;
+            case ReferenceArithmetic::Add:
+                x += r;
+                break;
+            case ReferenceArithmetic::Multiply:
+                x *= r;
+                break;
             }
         }
     }

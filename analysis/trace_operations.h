@@ -76,9 +76,7 @@ Outcome<ExchangeTrace> ResampledOnto(const ExchangeTrace& trace, const std::vect
 /// the device's reflection (x - S11) / (S22 (x - S11) + S21 S12). The fixture on
 /// the trace's frequencies by `rule`. A denominator of 0 is refused, naming
 /// the frequency.
-Outcome<ExchangeTrace> Deembedded(const ExchangeTrace& trace, const TwoPortFixture& fixture,
-                                  ReferenceFrequencies rule);
+Outcome<ExchangeTrace> Deembedded(const ExchangeTrace& trace, const TwoPortFixture& fixture, ReferenceFrequencies rule);
 /// The inverse: S11 + S21 S12 x / (1 - S22 x), the reflection x seen through
 /// the fixture.
-Outcome<ExchangeTrace> Embedded(const ExchangeTrace& trace, const TwoPortFixture& fixture,
-                                ReferenceFrequencies rule);
+Outcome<ExchangeTrace> Embedded(const ExchangeTrace& trace, const TwoPortFixture& fixture, ReferenceFrequencies rule);

@@ -66,13 +66,12 @@ Outcome<TwoPortFixture> ReadTwoPortFixture(const std::filesystem::path& path)
     if (referenceImpedance == 50.0)
         return fixture;
     for (std::size_t i = 0; i < fixture.frequencies.size(); ++i) {
-        const TwoPortMatrix read{fixture.parameters[kS11][i], fixture.parameters[kS21][i],
-                                 fixture.parameters[kS12][i], fixture.parameters[kS22][i]};
+        const TwoPortMatrix read{fixture.parameters[kS11][i], fixture.parameters[kS21][i], fixture.parameters[kS12][i],
+                                 fixture.parameters[kS22][i]};
         const std::optional<TwoPortMatrix> renormalised = RenormaliseTwoPort(read, referenceImpedance, 50.0);
         if (!renormalised)
             return Refusal{L"the fixture's S matrix at " + FrequencyText(fixture.frequencies[i]) +
-                           L" cannot be renormalised from " + FormatShortest(referenceImpedance) +
-                           L" ohms to 50 ohms"};
+                           L" cannot be renormalised from " + FormatShortest(referenceImpedance) + L" ohms to 50 ohms"};
         for (std::size_t p = 0; p < fixture.parameters.size(); ++p)
             fixture.parameters[p][i] = (*renormalised)[p];
     }

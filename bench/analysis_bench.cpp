@@ -104,9 +104,9 @@ struct Inputs {
     std::shared_ptr<const ExchangeTrace> thru;        // a reference on its frequencies
     std::shared_ptr<const ExchangeTrace> coarseThru;  // one on every fourth of them
     std::shared_ptr<const TwoPortFixture> fixture;
-    std::vector<double> midpoints;                    // between the trace's frequencies
-    ExchangeTrace reference;                          // the trace a little off, to compare with
-    ExchangeTrace coarseReference;                    // that on every fourth frequency
+    std::vector<double> midpoints;  // between the trace's frequencies
+    ExchangeTrace reference;        // the trace a little off, to compare with
+    ExchangeTrace coarseReference;  // that on every fourth frequency
     LimitMask mask;
 };
 
@@ -202,7 +202,7 @@ void RegisterAll(const Inputs& inputs)
     });
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

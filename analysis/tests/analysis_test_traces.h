@@ -20,7 +20,8 @@ inline std::vector<double> Frequencies(double first, double last, std::size_t co
 {
     std::vector<double> frequencies(count);
     for (std::size_t i = 0; i < count; ++i)
-        frequencies[i] = count == 1 ? first : first + (last - first) * static_cast<double>(i) / static_cast<double>(count - 1);
+        frequencies[i] =
+            count == 1 ? first : first + (last - first) * static_cast<double>(i) / static_cast<double>(count - 1);
     return frequencies;
 }
 

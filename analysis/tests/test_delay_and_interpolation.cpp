@@ -1,3 +1,4 @@
+#include "analysis/delay_factors.h"
 #include "analysis/delay_fit.h"
 #include "analysis/phase_keeping_interpolation.h"
 #include "analysis/tests/analysis_test_traces.h"
@@ -46,7 +47,9 @@ TEST(DelayFit, LeavesOutValuesWithoutAPhaseAndRefusesWhatCannotBeFitted)
         const wchar_t* message;
     } refused[] = {
         {{1e9}, {{1, 0}}, L"no delay can be fitted to fewer than 2 values with a phase (not 0)"},
-        {{1e9, 2e9, 3e9}, {{0, 0}, {1, 1}, {0, 0}}, L"no delay can be fitted to fewer than 2 values with a phase (not 0)"},
+        {{1e9, 2e9, 3e9},
+         {{0, 0}, {1, 1}, {0, 0}},
+         L"no delay can be fitted to fewer than 2 values with a phase (not 0)"},
     };
     for (const auto& c : refused) {
         const Outcome<double> none = FitDelay(c.frequencies, c.values);
@@ -106,7 +109,7 @@ TEST(DelayFit, FactorsOneAfterAnotherMatchFactorsWorkedOutAlone)
 TEST(PhaseKeepingInterpolation, ResamplingADelayLineKeepsItsPhase)
 {
     const ExchangeTrace line = TraceOf(Frequencies(100e6, 3e9, 30), OpenLine);  // every 100 MHz
-    const std::vector<double> targets = Frequencies(100e6, 3e9, 291);            // every 10 MHz
+    const std::vector<double> targets = Frequencies(100e6, 3e9, 291);           // every 10 MHz
     const Outcome<ExchangeTrace> kept = InterpolateKeepingPhase(line, targets);
     ASSERT_TRUE(kept);
     double worstKept = 0.0;
@@ -224,4 +227,4 @@ TEST(ReferenceForTrace, MatchingFrequenciesOrInterpolated)
         ExpectNear(interpolated.values[0][i], Delay(1e-9)(grid[i]), 1e-12, std::to_string(i));
 }
 
-} // namespace
+}  // namespace

@@ -18,8 +18,7 @@ TEST(FrequencyGrid, GridsWithinOnePartInABillionAreTheSame)
         std::vector<double> others;
         const wchar_t* message;
     } cases[] = {
-        {{1e9, 2e9 + 2.001, 3e9},
-         L"the frequency 2 GHz differs from the reference's 2.000000002001 GHz (point 2)"},
+        {{1e9, 2e9 + 2.001, 3e9}, L"the frequency 2 GHz differs from the reference's 2.000000002001 GHz (point 2)"},
         {{1e9, 2e9}, L"the reference has no frequency 3 GHz: it ends at 2 GHz"},
         {{}, L"the reference has no frequency 1 GHz: it has none"},
         {{1e9, 2e9, 3e9, 4e9}, L"the reference's frequency 4 GHz is not in the trace: it ends at 3 GHz"},
@@ -76,4 +75,4 @@ TEST(FrequencyGrid, GridsThatWouldRepeatOrRunBackwardAreRefused)
     EXPECT_TRUE(EquallySpacedGrid(1000000000.0, 1000000000.0000002, 2));
 }
 
-} // namespace
+}  // namespace

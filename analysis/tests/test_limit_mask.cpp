@@ -15,13 +15,12 @@ namespace {
 // An upper limit of -10 dB from 1 to 2 GHz, stepping down to -20 dB there and
 // rising to -14 dB at 4 GHz; a lower limit of -40 dB from 2 GHz on, none
 // before. Blank lines and CR LF ends are fine.
-constexpr const char* kMask =
-    "frequency_hz,upper_db,lower_db\r\n"
-    "1e9,-10,\r\n"
-    "\r\n"
-    "2e9,-10,\r\n"
-    "2e9, -20 ,-40\r\n"
-    "4e9,-14,-40\r\n";
+constexpr const char* kMask = "frequency_hz,upper_db,lower_db\r\n"
+                              "1e9,-10,\r\n"
+                              "\r\n"
+                              "2e9,-10,\r\n"
+                              "2e9, -20 ,-40\r\n"
+                              "4e9,-14,-40\r\n";
 
 Complex FromDb(double decibels)
 {
@@ -74,8 +73,9 @@ TEST(LimitMask, ErrorsNameTheFileAndLine)
     } cases[] = {
         {"frequency,upper,lower\n1e9,-3,\n",
          L"m.csv:1: the first line must be the header frequency_hz,upper_db,lower_db, not 'frequency,upper,lower'"},
-        {"\n\nfrequency_hz,upper_db\n", L"m.csv:3: the first line must be the header frequency_hz,upper_db,lower_db, not "
-                                        L"'frequency_hz,upper_db'"},
+        {"\n\nfrequency_hz,upper_db\n",
+         L"m.csv:3: the first line must be the header frequency_hz,upper_db,lower_db, not "
+         L"'frequency_hz,upper_db'"},
         {"frequency_hz,upper_db,lower_db\n1e9,-3\n",
          L"m.csv:2: expected 3 cells (frequency_hz,upper_db,lower_db), found 2"},
         {"frequency_hz,upper_db,lower_db\n1e9,-3,,\n",
@@ -145,7 +145,8 @@ TEST(LimitCheck, WorstMarginAndTheStretchesBeyondALimit)
 
 TEST(LimitCheck, PassingTracesReportTheirSmallestMargin)
 {
-    const Outcome<LimitMask> mask = ReadLimitMaskText("frequency_hz,upper_db,lower_db\n1e9,0,-40\n3e9,0,-40\n", L"m.csv");
+    const Outcome<LimitMask> mask =
+        ReadLimitMaskText("frequency_hz,upper_db,lower_db\n1e9,0,-40\n3e9,0,-40\n", L"m.csv");
     ASSERT_TRUE(mask);
     // Exactly on the upper limit at 2 GHz (|x| = 1 is 0 dB): a margin of 0 is within.
     const ExchangeTrace within = TraceOf({1e9, 2e9, 3e9}, {FromDb(-11), Complex(0, 1), FromDb(-38)});
@@ -182,4 +183,4 @@ TEST(LimitCheck, EveryValueIsCheckedAndAZeroIsFarBelowALowerLimit)
     EXPECT_EQ(check->failing[0].last, 1u);
 }
 
-} // namespace
+}  // namespace

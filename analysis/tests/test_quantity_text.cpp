@@ -15,8 +15,8 @@ struct UnitCase {
 TEST(QuantityText, DurationsTakeTheirUnitJoinedInAnyCase)
 {
     const UnitCase cases[] = {
-        {"-85.2ps", -85.2e-12}, {"1s", 1.0},       {"2.5ms", 2.5e-3}, {"3us", 3e-6},   {"0.5ns", 0.5e-9},
-        {"1e3ps", 1e-9},        {"-1E-3NS", -1e-12}, {"+7PS", 7e-12},  {"0ps", 0.0},    {"1d2ps", 100e-12},
+        {"-85.2ps", -85.2e-12}, {"1s", 1.0},         {"2.5ms", 2.5e-3}, {"3us", 3e-6}, {"0.5ns", 0.5e-9},
+        {"1e3ps", 1e-9},        {"-1E-3NS", -1e-12}, {"+7PS", 7e-12},   {"0ps", 0.0},  {"1d2ps", 100e-12},
     };
     for (const UnitCase& c : cases) {
         const Outcome<double> parsed = ParseDuration(c.text);
@@ -30,8 +30,14 @@ TEST(QuantityText, FrequenciesAreTheDoubleNearestTheDecimalValue)
     // 1.2 GHz is read as "1.2e9", not as 1.2 times 1e9, whose product may be a
     // double away; the frequencies then match a trace's exactly.
     const UnitCase cases[] = {
-        {"1.2GHz", 1.2e9},          {"1.23456789GHz", 1.23456789e9}, {"250kHz", 250e3},  {"50Hz", 50.0},
-        {"2999.9999MHz", 2999.9999e6}, {"0.1ghz", 1e8},              {"1e-3GHz", 1e6},   {"3E+0MHZ", 3e6},
+        {"1.2GHz", 1.2e9},
+        {"1.23456789GHz", 1.23456789e9},
+        {"250kHz", 250e3},
+        {"50Hz", 50.0},
+        {"2999.9999MHz", 2999.9999e6},
+        {"0.1ghz", 1e8},
+        {"1e-3GHz", 1e6},
+        {"3E+0MHZ", 3e6},
         {"1e-99999999999GHz", 0.0},
     };
     for (const UnitCase& c : cases) {
@@ -74,12 +80,19 @@ TEST(QuantityText, FrequenciesInMessagesAreExactInTheirLargestUnit)
         double hertz;
         const wchar_t* text;
     } cases[] = {
-        {1.235e9, L"1.235 GHz"},     {3000000100.0, L"3.0000001 GHz"}, {250e3, L"250 kHz"},
-        {0.0, L"0 Hz"},              {999.5, L"999.5 Hz"},             {1e6, L"1 MHz"},
-        {2.5e12, L"2500 GHz"},       {-1e9, L"-1 GHz"},                {1000000000.0000002, L"1.0000000000000002 GHz"}, {std::nan(""), L"nan Hz"},
+        {1.235e9, L"1.235 GHz"},
+        {3000000100.0, L"3.0000001 GHz"},
+        {250e3, L"250 kHz"},
+        {0.0, L"0 Hz"},
+        {999.5, L"999.5 Hz"},
+        {1e6, L"1 MHz"},
+        {2.5e12, L"2500 GHz"},
+        {-1e9, L"-1 GHz"},
+        {1000000000.0000002, L"1.0000000000000002 GHz"},
+        {std::nan(""), L"nan Hz"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FrequencyText(c.hertz), c.text) << c.hertz;
 }
 
-} // namespace
+}  // namespace

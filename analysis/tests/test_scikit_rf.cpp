@@ -54,7 +54,7 @@ std::string OnePort(const ExchangeTrace& trace)
     std::string text = "# Hz S RI R 50\n";
     for (std::size_t i = 0; i < trace.frequencies.size(); ++i)
         text += Exact(trace.frequencies[i]) + " " + Exact(trace.values[0][i].real()) + " " +
-                Exact(trace.values[0][i].imag()) + "\n";
+            Exact(trace.values[0][i].imag()) + "\n";
     return text;
 }
 
@@ -145,4 +145,4 @@ TEST(ScikitRf, DivisionDeembeddingRenormalisationAndInterpolationAgree)
         ExpectNear(interpolated->values[0][n], skrf["interpolate"][n], 1e-12, "interpolate " + std::to_string(n));
 }
 
-} // namespace
+}  // namespace

@@ -17,10 +17,12 @@ Complex Polar(double decibels, double degrees)
 TEST(TraceComparison, TheLargestDifferencesKeepTheirSignAndFrequency)
 {
     const std::vector<double> frequencies{1e9, 2e9, 3e9, 4e9};
-    const ExchangeTrace reference = TraceOf(frequencies, {Polar(-10, 10), Polar(-10, 170), Polar(-20, 0), Polar(-3, -90)});
+    const ExchangeTrace reference =
+        TraceOf(frequencies, {Polar(-10, 10), Polar(-10, 170), Polar(-20, 0), Polar(-3, -90)});
     // dB differences +0.2, -0.5, +0.1, 0; phase differences -5, +20 (170 -> -170
     // wraps), 0, -179.
-    const ExchangeTrace trace = TraceOf(frequencies, {Polar(-9.8, 5), Polar(-10.5, -170), Polar(-19.9, 0), Polar(-3, 91)});
+    const ExchangeTrace trace =
+        TraceOf(frequencies, {Polar(-9.8, 5), Polar(-10.5, -170), Polar(-19.9, 0), Polar(-3, 91)});
     const Outcome<TraceComparison> comparison = CompareTraces(trace, reference, ReferenceFrequencies::MustMatch);
     ASSERT_TRUE(comparison);
     EXPECT_NEAR(comparison->maxDb, -0.5, 1e-12);
@@ -41,10 +43,7 @@ TEST(TraceComparison, PhaseDifferencesWrapIntoTheHalfOpenTurn)
         double difference;
     } cases[] = {
         {-90, 90, 180},  // exactly half a turn is +180, never -180
-        {90, -90, 180},
-        {179, -179, -2},
-        {-179, 179, 2},
-        {0, 0, 0},
+        {90, -90, 180}, {179, -179, -2}, {-179, 179, 2}, {0, 0, 0},
     };
     for (const auto& c : cases) {
         const ExchangeTrace trace = TraceOf({1e9}, {Polar(0, c.traceDegrees)});
@@ -148,4 +147,4 @@ TEST(TraceComparison, OtherFrequenciesAreRefusedUnlessInterpolated)
     EXPECT_EQ(outside.error(), L"the frequency 500 MHz is outside the reference's range, 1 GHz to 2 GHz");
 }
 
-} // namespace
+}  // namespace

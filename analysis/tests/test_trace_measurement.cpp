@@ -83,8 +83,9 @@ TEST(TraceMeasurement, CrossingsInterpolateLinearlyInDecibels)
 {
     // -12, -6, 0, -6, -12 dB: the -3 dB points halfway between the peak and
     // its neighbours in dB, and the -6 dB points on the neighbours themselves.
-    const ExchangeTrace trace = TraceOf({1e9, 2e9, 3e9, 4e9, 5e9}, {Complex(0.25, 0), Complex(0.5, 0), Complex(1, 0),
-                                                                   Complex(0.5, 0), Complex(0.25, 0)});
+    const ExchangeTrace trace =
+        TraceOf({1e9, 2e9, 3e9, 4e9, 5e9},
+                {Complex(0.25, 0), Complex(0.5, 0), Complex(1, 0), Complex(0.5, 0), Complex(0.25, 0)});
     const Outcome<TraceMeasurement> measured = MeasureTrace(trace, 3.0);
     ASSERT_TRUE(measured);
     const double sixDb = 20.0 * std::log10(2.0);
@@ -185,8 +186,8 @@ TEST(MarkerSearch, PeaksArePointsOrPlateausWithALowerValueOnEachSide)
     EXPECT_EQ(MaximumIndex(empty), none);
     EXPECT_EQ(MinimumIndex(empty), none);
     // The first of equal extremes; a zero's -inf dB is the minimum.
-    const DecibelCurve zeros = DecibelCurveOf(TraceOf({1, 2, 3, 4}, {Complex(1, 0), Complex(0, 0), Complex(1, 0),
-                                                                      Complex(0, 0)}));
+    const DecibelCurve zeros =
+        DecibelCurveOf(TraceOf({1, 2, 3, 4}, {Complex(1, 0), Complex(0, 0), Complex(1, 0), Complex(0, 0)}));
     EXPECT_EQ(MaximumIndex(zeros), 0u);
     EXPECT_EQ(MinimumIndex(zeros), 1u);
     EXPECT_EQ(zeros.decibels[1], -std::numeric_limits<double>::infinity());
@@ -210,4 +211,4 @@ TEST(MarkerSearch, BandwidthAroundAChosenPoint)
     EXPECT_NEAR(*bandwidth->upper, Bisect(twoPeaks, level, curve.frequencies[*second], 2.3e9), 20e3);
 }
 
-} // namespace
+}  // namespace

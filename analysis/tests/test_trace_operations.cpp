@@ -64,8 +64,8 @@ TEST(TraceOperations, ReferencesThatCannotServeAreRefused)
     } cases[] = {
         {TraceOf(frequencies, {Complex(1, 0), Complex(0, 0), Complex(1, 0)}), ReferenceArithmetic::Divide,
          ReferenceFrequencies::MustMatch, L"the reference is 0 at 2 GHz: nothing can be divided by it"},
-        {TraceOf({1e9, 2e9}, {Complex(1, 0), Complex(1, 0)}), ReferenceArithmetic::Add,
-         ReferenceFrequencies::MustMatch, L"the reference has no frequency 3 GHz: it ends at 2 GHz"},
+        {TraceOf({1e9, 2e9}, {Complex(1, 0), Complex(1, 0)}), ReferenceArithmetic::Add, ReferenceFrequencies::MustMatch,
+         L"the reference has no frequency 3 GHz: it ends at 2 GHz"},
         {TraceOf({1e9, 2e9}, {Complex(1, 0), Complex(1, 0)}), ReferenceArithmetic::Add,
          ReferenceFrequencies::Interpolate, L"the frequency 3 GHz is outside the reference's range, 1 GHz to 2 GHz"},
         {TraceOf(frequencies, {Complex(1, 0), Complex(INFINITY, 0), Complex(1, 0)}), ReferenceArithmetic::Add,
@@ -77,8 +77,7 @@ TEST(TraceOperations, ReferencesThatCannotServeAreRefused)
         // A large first value, which a tiny reference value divides into infinity.
         ExchangeTrace big = trace;
         big.values[0][0] = 1e300;
-        const Outcome<ExchangeTrace> result =
-            CombinedWithReference(big, c.reference, c.arithmetic, c.rule);
+        const Outcome<ExchangeTrace> result = CombinedWithReference(big, c.reference, c.arithmetic, c.rule);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error(), c.message);
     }
@@ -154,12 +153,11 @@ TEST(TraceOperations, SmoothingWindowsFollowTheRuleAndShrinkAtTheEnds)
         std::size_t count;
         std::size_t width;
     } widths[] = {
-        {20, 11, 3},   // round(2.2) = 2, made odd
-        {25, 10, 3},   // round(2.5) = 3: halves round away from 0
-        {4, 100, 5},   // 4, made odd
-        {1, 3, 1},     // round(0.03) = 0: at least 1
-        {25, 2001, 501},
-        {0.01, 2001, 1},
+        {20, 11, 3},  // round(2.2) = 2, made odd
+        {25, 10, 3},  // round(2.5) = 3: halves round away from 0
+        {4, 100, 5},  // 4, made odd
+        {1, 3, 1},    // round(0.03) = 0: at least 1
+        {25, 2001, 501}, {0.01, 2001, 1},
     };
     for (const auto& c : widths)
         EXPECT_EQ(SmoothingWidth(c.percent, c.count), c.width) << c.percent << "% of " << c.count;
@@ -176,8 +174,9 @@ TEST(TraceOperations, SmoothingWindowsFollowTheRuleAndShrinkAtTheEnds)
     EXPECT_EQ(result->frequencies, frequencies);
     for (std::size_t i = 0; i < count; ++i) {
         const double h = std::min<double>({2.0, static_cast<double>(i), static_cast<double>(count - 1 - i)});
-        ExpectNear(result->values[0][i], Complex(static_cast<double>(i * i) + h * (h + 1) / 3.0, -static_cast<double>(i)),
-                   1e-13, std::to_string(i));
+        ExpectNear(result->values[0][i],
+                   Complex(static_cast<double>(i * i) + h * (h + 1) / 3.0, -static_cast<double>(i)), 1e-13,
+                   std::to_string(i));
     }
     for (const double percent : {0.0, -1.0, 25.0001, std::nan("")}) {
         const Outcome<ExchangeTrace> refused = Smoothed(TraceOf(frequencies, values), percent);
@@ -268,7 +267,8 @@ TEST(OperationSequence, TheFirstRefusalStopsTheSequence)
         ReferenceOperation{ReferenceArithmetic::Divide, open, ReferenceFrequencies::MustMatch},
         SmoothOperation{50},
     };
-    const Outcome<TransformedTrace> result = ApplyOperations(TraceOf(frequencies, {Complex(1, 0), Complex(1, 0)}), operations);
+    const Outcome<TransformedTrace> result =
+        ApplyOperations(TraceOf(frequencies, {Complex(1, 0), Complex(1, 0)}), operations);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), L"the reference is 0 at 2 GHz: nothing can be divided by it");
 }
@@ -304,4 +304,4 @@ TEST(OperationSequence, UsageErrorsAreFoundBeforeAnyTrace)
     }
 }
 
-} // namespace
+}  // namespace

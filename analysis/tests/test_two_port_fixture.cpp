@@ -40,7 +40,7 @@ TEST(TwoPortFixture, EmbeddingMatchesTheChainAndDeembeddingUndoesIt)
 
 TEST(TwoPortFixture, AFixtureOnACoarserGridIsInterpolatedOnlyWhenAsked)
 {
-    const std::vector<double> fine = Frequencies(100e6, 4e9, 391);  // every 10 MHz
+    const std::vector<double> fine = Frequencies(100e6, 4e9, 391);            // every 10 MHz
     const TwoPortFixture coarse = LineFixture(Frequencies(100e6, 4e9, 196));  // every 20 MHz
     ExchangeTrace measured = TraceOf(fine, [](double f) { return ReflectionThrough(LossyLine(f), Device(f)); });
     const Outcome<ExchangeTrace> refused = Deembedded(measured, coarse, ReferenceFrequencies::MustMatch);
@@ -137,8 +137,7 @@ TEST_F(FixtureFileTest, ACitiFileTwoPortIsAFixtureToo)
 TEST_F(FixtureFileTest, FilesThatAreNoTwoPortAreRefused)
 {
     const std::string twoPort = LineTouchstone({1e9, 2e9}, 50.0);
-    const std::wstring notTwoPort =
-        L"a fixture is a two-port Touchstone (.s2p, .ts) or CITIfile (.cti, .citi) file";
+    const std::wstring notTwoPort = L"a fixture is a two-port Touchstone (.s2p, .ts) or CITIfile (.cti, .citi) file";
     const struct {
         const char* name;
         std::string text;
@@ -152,8 +151,9 @@ TEST_F(FixtureFileTest, FilesThatAreNoTwoPortAreRefused)
          "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 3\n[Number of Frequencies] 1\n[Network Data]\n"
          "1e9 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n[End]\n",
          L"a fixture is a two-port: this file holds more ports"},
-        {"one.ts", "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 1\n[Network Data]\n"
-                   "1e9 0.5 0\n[End]\n",
+        {"one.ts",
+         "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 1\n[Network Data]\n"
+         "1e9 0.5 0\n[End]\n",
          L"one.ts: S21 is not in 1-port data"},
         {"mixed.ts",
          "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n"
@@ -193,4 +193,4 @@ TEST(KeepingTheReferenceImpedance, AMultiPortParameterIsReadAsItStands)
     EXPECT_TRUE(onePort.trace.notes.empty());
 }
 
-} // namespace
+}  // namespace
