@@ -8,37 +8,45 @@
 
 Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vector<std::complex<double>>& values)
 {
-    // One pass: each value with a phase is unwrapped against the one before
-    // (the step from it folded into [-pi, pi] by whole turns) and goes into
-    // running means and sums of products about them (Welford's way), which
-    // keep their digits where the frequencies are large against their span.
+    // The mean frequency of the values with a phase, then the sums about it:
+    // frequencies taken from their mean keep their digits where they are large
+    // against their span, and the phases need no mean, since the sum of the
+    // frequencies about theirs is 0. Each phase is unwrapped against the one
+    // before (the step from it folded into [-pi, pi] by whole turns).
+    constexpr double kTurn = 2.0 * std::numbers::pi;
     std::size_t count = 0;
+    double frequencySum = 0.0;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] != 0.0) {
+            frequencySum += frequencies[i];
+            ++count;
+        }
+    if (count < 2)
+        return Refusal{L"no delay can be fitted to fewer than 2 values with a phase (not 0)"};
+    const double frequencyMean = frequencySum / static_cast<double>(count);
+    bool first = true;
+    double firstPhase = 0.0;
     double previousPhase = 0.0;
-    double frequencyMean = 0.0;
-    double phaseMean = 0.0;
-    double covariance = 0.0;  // sum of (f - mean f)(phase - mean phase)
+    double covariance = 0.0;  // sum of (f - mean f)(phase - first phase)
     double variance = 0.0;    // sum of (f - mean f)^2
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (values[i] == 0.0)
             continue;
         double phase = std::arg(values[i]);
-        if (count > 0) {
-            constexpr double kTurn = 2.0 * std::numbers::pi;
+        if (first) {
+            firstPhase = phase;
+            first = false;
+        } else {
             phase -= kTurn * std::nearbyint((phase - previousPhase) / kTurn);
         }
         previousPhase = phase;
-        ++count;
-        const double frequencyStep = frequencies[i] - frequencyMean;
-        frequencyMean += frequencyStep / static_cast<double>(count);
-        phaseMean += (phase - phaseMean) / static_cast<double>(count);
-        covariance += frequencyStep * (phase - phaseMean);
-        variance += frequencyStep * (frequencies[i] - frequencyMean);
+        const double f = frequencies[i] - frequencyMean;
+        covariance += f * (phase - firstPhase);
+        variance += f * f;
     }
-    if (count < 2)
-        return Refusal{L"no delay can be fitted to fewer than 2 values with a phase (not 0)"};
     if (!(variance > 0.0))
         return Refusal{L"no delay can be fitted to values at one frequency"};
-    return -(covariance / variance) / (2.0 * std::numbers::pi);
+    return -(covariance / variance) / kTurn;
 }
 
 void AddDelay(const std::vector<double>& frequencies, double seconds, std::vector<std::complex<double>>& values)
