@@ -5,7 +5,10 @@
 
 #include "core/exchange_format.h"
 #include "core/exchange_reader.h"
+#include "core/exchange_text.h"
 #include "core/number_format.h"
+#include "core/path_parts.h"
+#include "core/text_encoding.h"
 
 #include <cmath>
 
@@ -34,17 +37,19 @@ std::optional<TwoPortMatrix> RenormaliseTwoPort(const TwoPortMatrix& s, double f
 
 Outcome<TwoPortFixture> ReadTwoPortFixture(const std::filesystem::path& path)
 {
+    const std::wstring fileName(FileNamePart(PathBytesToWide(path.native())));
     const std::optional<ExchangeFormat> format = ImportFormatForPath(path);
     const int ports = PortsFromExtension(path);
     if (!format || *format == ExchangeFormat::Csv || (ports != 0 && ports != 2))
-        return Refusal{L"a fixture is a two-port Touchstone (.s2p, .ts) or CITIfile (.cti, .citi) file"};
+        return Refusal{
+            FileMessage(fileName, L"a fixture is a two-port Touchstone (.s2p, .ts) or CITIfile (.cti, .citi) file")};
 
     ImportOptions options;
     options.keepReferenceImpedance = true;
     // A parameter beyond two ports that reads tells of a larger network.
     options.parameter = "S31";
     if (ReadExchangeFile(path, options).error.empty())
-        return Refusal{L"a fixture is a two-port: this file holds more ports"};
+        return Refusal{FileMessage(fileName, L"a fixture is a two-port: this file holds more ports")};
 
     TwoPortFixture fixture;
     double referenceImpedance = 50.0;
@@ -56,7 +61,7 @@ Outcome<TwoPortFixture> ReadTwoPortFixture(const std::filesystem::path& path)
             return Refusal{read.error};
         const Verdict check = CheckTrace(read.trace, L"the fixture");
         if (!check)
-            return Refusal{check.error()};
+            return Refusal{FileMessage(fileName, check.error())};
         if (p == 0) {
             fixture.frequencies = std::move(read.trace.frequencies);
             referenceImpedance = read.trace.referenceImpedance;
@@ -70,8 +75,9 @@ Outcome<TwoPortFixture> ReadTwoPortFixture(const std::filesystem::path& path)
                                  fixture.parameters[kS22][i]};
         const std::optional<TwoPortMatrix> renormalised = RenormaliseTwoPort(read, referenceImpedance, 50.0);
         if (!renormalised)
-            return Refusal{L"the fixture's S matrix at " + FrequencyText(fixture.frequencies[i]) +
-                           L" cannot be renormalised from " + FormatShortest(referenceImpedance) + L" ohms to 50 ohms"};
+            return Refusal{FileMessage(fileName, L"the fixture's S matrix at " + FrequencyText(fixture.frequencies[i]) +
+                                                     L" cannot be renormalised from " +
+                                                     FormatShortest(referenceImpedance) + L" ohms to 50 ohms")};
         for (std::size_t p = 0; p < fixture.parameters.size(); ++p)
             fixture.parameters[p][i] = (*renormalised)[p];
     }

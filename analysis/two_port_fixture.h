@@ -36,9 +36,9 @@ std::optional<TwoPortMatrix> RenormaliseTwoPort(const TwoPortMatrix& s, double f
 
 /// The fixture in a Touchstone (.s2p, .ts) or CITIfile (.cti, .citi)
 /// two-port file, renormalised from the file's reference impedance (every
-/// port at its R) to 50 ohms with a note. Refused: another kind of file, a
-/// file of another port count, what the readers refuse (their message, which
-/// names the file and line), values that are not finite, a matrix that cannot
-/// be renormalised (naming the frequency). The caller names the file for the
-/// other refusals.
+/// port at its R) to 50 ohms with a note. Refused, each message starting with
+/// the file's name as the readers' do: another kind of file, a file of another
+/// port count, what the readers refuse (their message, with the line), values
+/// that are not finite, a matrix that cannot be renormalised (naming the
+/// frequency); a file that cannot be opened: "File open failed: <path> !".
 Outcome<TwoPortFixture> ReadTwoPortFixture(const std::filesystem::path& path);

@@ -137,20 +137,20 @@ TEST_F(FixtureFileTest, ACitiFileTwoPortIsAFixtureToo)
 TEST_F(FixtureFileTest, FilesThatAreNoTwoPortAreRefused)
 {
     const std::string twoPort = LineTouchstone({1e9, 2e9}, 50.0);
-    const std::wstring notTwoPort = L"a fixture is a two-port Touchstone (.s2p, .ts) or CITIfile (.cti, .citi) file";
+    const std::wstring notTwoPort = L": a fixture is a two-port Touchstone (.s2p, .ts) or CITIfile (.cti, .citi) file";
     const struct {
         const char* name;
         std::string text;
         std::wstring message;
     } cases[] = {
-        {"one.s1p", "# Hz S RI R 50\n1e9 0.5 0\n", notTwoPort},
-        {"four.s4p", twoPort, notTwoPort},
-        {"fixture.csv", "frequency_hz,real,imag\n1e9,0.5,0\n", notTwoPort},
-        {"fixture.dat", twoPort, notTwoPort},
+        {"one.s1p", "# Hz S RI R 50\n1e9 0.5 0\n", L"one.s1p" + notTwoPort},
+        {"four.s4p", twoPort, L"four.s4p" + notTwoPort},
+        {"fixture.csv", "frequency_hz,real,imag\n1e9,0.5,0\n", L"fixture.csv" + notTwoPort},
+        {"fixture.dat", twoPort, L"fixture.dat" + notTwoPort},
         {"three.ts",
          "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 3\n[Number of Frequencies] 1\n[Network Data]\n"
          "1e9 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n[End]\n",
-         L"a fixture is a two-port: this file holds more ports"},
+         L"three.ts: a fixture is a two-port: this file holds more ports"},
         {"one.ts",
          "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 1\n[Network Data]\n"
          "1e9 0.5 0\n[End]\n",
