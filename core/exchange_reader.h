@@ -22,6 +22,11 @@ struct ImportOptions {
     /// The file is read twice, the second time holding only the points next
     /// to one of those frequencies, so that its size never decides what is held.
     std::size_t resampledPoints = 0;
+    /// The parameter as read, at the file's reference impedance (in the
+    /// trace's referenceImpedance): no renormalisation to 50 ohms and no
+    /// refusal of multi-port data at another impedance; ports at different
+    /// impedances are still refused. For a fixture that is renormalised whole.
+    bool keepReferenceImpedance = false;
 };
 
 struct ImportResult {

@@ -122,7 +122,9 @@ private:
     std::uint64_t m_referencesPending = 0;
     std::size_t m_referenceLine = 0;
     bool m_referencesAll50 = true;
+    bool m_referencesEqual = true;
     double m_firstReference = 50.0;
+    bool m_keepReferenceImpedance = false;
     bool m_inInformation = false;
     bool m_inNetworkData = false;
     bool m_done = false;  // noise data or [End]: what follows is not read
@@ -180,6 +182,8 @@ bool TouchstoneReader::ReadReference(const ExchangeLine& line, std::string_view 
         if (m_referencesPending == m_ports)
             m_firstReference = impedance;
         m_referencesAll50 = m_referencesAll50 && impedance == 50.0;
+        // Each [Reference] starts afresh at its first impedance.
+        m_referencesEqual = (m_referencesPending == m_ports || m_referencesEqual) && impedance == m_firstReference;
         --m_referencesPending;
     }
     if (cutter.Next(token))
@@ -403,8 +407,9 @@ bool TouchstoneReader::StartData(const ExchangeLine& line)
     m_pickedNumber = 1 + 2 * pair;
 
     // [Reference] names the ports' impedances in place of the option line's R.
+    // Kept as read, the parameter needs one impedance for every port.
     const bool renormalise = m_referenceLine != 0 ? !m_referencesAll50 : m_referenceImpedance != 50.0;
-    if (n > 1 && renormalise)
+    if (n > 1 && renormalise && !(m_keepReferenceImpedance && m_referencesEqual))
         return FailFile(m_parameter.name + L" of " + FormatDecimal(static_cast<long long>(n)) +
                         L"-port data at a reference impedance other than 50 ohms: only one-port data can be "
                         L"renormalised to 50 ohms");
@@ -487,12 +492,14 @@ bool TouchstoneReader::Finish()
                     L"[Number of Frequencies] is " + FormatDecimal(static_cast<long long>(*m_declaredFrequencies)) +
                         L", but the data holds " + FormatDecimal(static_cast<long long>(PointCount())));
     trace.referenceImpedance = m_referenceLine != 0 ? m_firstReference : m_referenceImpedance;
-    RenormaliseTo50(trace);
+    if (!m_keepReferenceImpedance)
+        RenormaliseTo50(trace);
     return true;
 }
 
 ImportResult TouchstoneReader::Read(const ImportOptions& options)
 {
+    m_keepReferenceImpedance = options.keepReferenceImpedance;
     if (!ParseSParameter(options.parameter, m_parameter, m_result.error)) {
         m_result.error = FileMessage(m_fileName, m_result.error);
         return m_result;

@@ -86,6 +86,9 @@ MALLOC_TOP_PAD_=$((64 << 20)) QELCORVANE_BENCH_DIR="$disk_dir/core" QELCORVANE_B
 echo "== Live checks"
 "$build/bench/qelcorvane_bench_text_check" "${common[@]}" --benchmark_out="$results/text-check.json"
 
+echo "== Analysis: operations, comparison, measurement, limit check"
+"$build/bench/qelcorvane_bench_analysis" "${common[@]}" --benchmark_out="$results/analysis.json"
+
 echo "== Plot (its Qt-free share)"
 "$build/bench/qelcorvane_bench_plot" "${common[@]}" --benchmark_out="$results/plot.json"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The hardening stage of CI, after the main tests:
-#  1. the core, file-layer and command-line tests again, built with
+#  1. the core, file-layer, analysis and command-line tests again, built with
 #     AddressSanitizer and UndefinedBehaviorSanitizer (no recovery: the first
 #     report fails the test), the Qt shell left out: the sanitizers preset;
 #  2. the fuzz targets: the committed corpus and every input that ever crashed

@@ -57,4 +57,18 @@ std::string ProgramOutput(const std::vector<std::string>& arguments)
     return output;
 }
 
+std::string PythonWithScikitRf()
+{
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        try {
+            ProgramOutput({python, "-c", "import contextlib, io\n"
+                                         "with contextlib.redirect_stdout(io.StringIO()):\n"
+                                         "    import skrf"});
+            return python;
+        } catch (const std::runtime_error&) {
+        }
+    }
+    return {};
+}
+
 } // namespace test

@@ -13,4 +13,9 @@ namespace test {
 /// cannot start or does not exit with status 0.
 std::string ProgramOutput(const std::vector<std::string>& arguments);
 
+/// A python3 that imports scikit-rf, or empty: the system's first, where
+/// Debian's package (python3-scikit-rf) puts it, then the one on PATH. Tests
+/// that check against scikit-rf skip without one.
+std::string PythonWithScikitRf();
+
 } // namespace test

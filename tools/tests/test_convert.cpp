@@ -979,25 +979,9 @@ for path in sys.argv[1:]:
     print(path, repr(float(network.z0[0, 0].real)), values)
 )";
 
-/// A python3 that imports scikit-rf, or empty: the system's first, where
-/// Debian's package puts it, then the one on PATH.
-std::string PythonWithSkrf()
-{
-    for (const char* python : {"/usr/bin/python3", "python3"}) {
-        try {
-            test::ProgramOutput({python, "-c", "import contextlib, io\n"
-                                               "with contextlib.redirect_stdout(io.StringIO()):\n"
-                                               "    import skrf"});
-            return python;
-        } catch (const std::runtime_error&) {
-        }
-    }
-    return {};
-}
-
 TEST_F(ConvertTest, ScikitRfReadsTheExportedFiles)
 {
-    const std::string python = PythonWithSkrf();
+    const std::string python = test::PythonWithScikitRf();
     if (python.empty())
         GTEST_SKIP() << "no python3 with scikit-rf (python3-scikit-rf)";
 

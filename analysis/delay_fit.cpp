@@ -1,0 +1,59 @@
+#include "analysis/delay_fit.h"
+
+#include "analysis/delay_factors.h"
+
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vector<std::complex<double>>& values)
+{
+    // The mean frequency of the values with a phase, then the sums about it:
+    // frequencies taken from their mean keep their digits where they are large
+    // against their span, and the phases need no mean, since the sum of the
+    // frequencies about theirs is 0. Each phase is unwrapped against the one
+    // before (the step from it folded into [-pi, pi] by whole turns).
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    std::size_t count = 0;
+    double frequencySum = 0.0;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] != 0.0) {
+            frequencySum += frequencies[i];
+            ++count;
+        }
+    if (count < 2)
+        return Refusal{L"no delay can be fitted to fewer than 2 values with a phase (not 0)"};
+    const double frequencyMean = frequencySum / static_cast<double>(count);
+    bool first = true;
+    double firstPhase = 0.0;
+    double previousPhase = 0.0;
+    double covariance = 0.0;  // sum of (f - mean f)(phase - first phase)
+    double variance = 0.0;    // sum of (f - mean f)^2
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == 0.0)
+            continue;
+        double phase = std::arg(values[i]);
+        if (first) {
+            firstPhase = phase;
+            first = false;
+        } else {
+            phase -= kTurn * std::nearbyint((phase - previousPhase) / kTurn);
+        }
+        previousPhase = phase;
+        const double f = frequencies[i] - frequencyMean;
+        covariance += f * (phase - firstPhase);
+        variance += f * f;
+    }
+    if (!(variance > 0.0))
+        return Refusal{L"no delay can be fitted to values at one frequency"};
+    return -(covariance / variance) / kTurn;
+}
+
+void AddDelay(const std::vector<double>& frequencies, double seconds, std::vector<std::complex<double>>& values)
+{
+    if (seconds == 0.0)
+        return;
+    DelayFactors factors(seconds);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] *= factors.At(frequencies[i]);
+}
