@@ -1,15 +1,13 @@
 #pragma once
 
 #include "core/exchange_trace.h"
+#include "core/value_math.h"
 
 #include <complex>
 #include <vector>
 
 // One value of a trace as its magnitude in dB: what the measurement, the
 // marker searches and the limit masks look at.
-
-/// 20 log10 |x|; -inf for 0.
-double MagnitudeDecibels(std::complex<double> value);
 
 /// The magnitude in dB of one value of a trace at each of its frequencies.
 struct DecibelCurve {

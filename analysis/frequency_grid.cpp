@@ -1,5 +1,7 @@
 #include "analysis/frequency_grid.h"
 
+#include "core/exchange_trace.h"
+
 #include "analysis/quantity_text.h"
 
 #include "core/number_format.h"
@@ -71,16 +73,9 @@ Outcome<std::vector<double>> EquallySpacedGrid(double first, double last, std::s
     if (!std::isfinite(first) || !std::isfinite(last) || !(first < last))
         return Refusal{L"a grid from " + FrequencyText(first) + L" to " + FrequencyText(last) +
                        L": the start must be below the stop"};
-    std::vector<double> grid(points);
-    grid.front() = first;
-    grid.back() = last;
-    // Each frequency from the ends, so that no rounding of a step adds up.
-    for (std::size_t n = 1; n + 1 < points; ++n)
-        grid[n] = first + (last - first) * static_cast<double>(n) / static_cast<double>(points - 1);
-    for (std::size_t n = 1; n < points; ++n)
-        if (!(grid[n] > grid[n - 1]))
-            return Refusal{L"the span from " + FormatShortest(first) + L" to " + FormatShortest(last) +
-                           L" Hz holds fewer than " + FormatDecimal(static_cast<long long>(points)) +
-                           L" distinct frequencies"};
+    std::vector<double> grid;
+    std::wstring error;
+    if (!EquallySpacedFrequencies(first, last, points, grid, error))
+        return Refusal{error};
     return grid;
 }

@@ -1,13 +1,14 @@
 #include "analysis/quantity_text.h"
 
 #include "core/exchange_text.h"
-#include "core/exchange_writer.h"
+#include "core/exchange_format.h"
 #include "core/number_format.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -18,11 +19,17 @@ struct Unit {
     double scale;  // 10 to the exponent
 };
 
-/// The units of FrequencyUnit, indexed by it.
-constexpr Unit kFrequencyUnitScales[] = {{"Hz", 0, 1.0}, {"kHz", 3, 1e3}, {"MHz", 6, 1e6}, {"GHz", 9, 1e9}};
-static_assert(static_cast<std::size_t>(FrequencyUnit::Hz) == 0 && static_cast<std::size_t>(FrequencyUnit::kHz) == 1 &&
-              static_cast<std::size_t>(FrequencyUnit::MHz) == 2 &&
-              static_cast<std::size_t>(FrequencyUnit::GHz) + 1 == std::size(kFrequencyUnitScales));
+/// The formats' frequency units (core/exchange_format.h) as units of this reader.
+std::span<const Unit> FrequencyUnits()
+{
+    static const std::vector<Unit> units = [] {
+        std::vector<Unit> list;
+        for (const FrequencyUnitEntry& entry : kFrequencyUnits)
+            list.push_back({entry.name, entry.exponent, entry.hertz});
+        return list;
+    }();
+    return units;
+}
 
 constexpr Unit kTimeUnits[] = {{"s", 0, 1.0}, {"ms", -3, 1e-3}, {"us", -6, 1e-6}, {"ns", -9, 1e-9}, {"ps", -12, 1e-12}};
 
@@ -90,7 +97,7 @@ Outcome<double> ParseDuration(std::string_view text)
 
 Outcome<double> ParseFrequency(std::string_view text)
 {
-    return ParseWithUnit(text, kFrequencyUnitScales, L"a frequency", L"1.2GHz");
+    return ParseWithUnit(text, FrequencyUnits(), L"a frequency", L"1.2GHz");
 }
 
 Outcome<double> ParseNumber(std::string_view text)
@@ -103,17 +110,14 @@ Outcome<double> ParseNumber(std::string_view text)
 
 std::wstring FrequencyText(double hertz)
 {
-    const Unit* chosen = &kFrequencyUnitScales[0];
-    for (const Unit& unit : kFrequencyUnitScales)
-        if (std::fabs(hertz) >= unit.scale)
-            chosen = &unit;
+    const FrequencyUnitEntry* chosen = &FrequencyUnitFor(hertz);
     // A frequency in whole Hz divided by an exact power of ten comes out as
     // the double nearest to the decimal figure, so its shortest form is short.
     // Where the figure does not give the frequency back, Hz say it exactly.
-    const double figure = hertz / chosen->scale;
-    if (!std::isfinite(hertz) || figure * chosen->scale != hertz)
-        chosen = &kFrequencyUnitScales[0];
-    std::wstring text = FormatShortest(chosen == &kFrequencyUnitScales[0] ? hertz : figure);
+    const double figure = hertz / chosen->hertz;
+    if (!std::isfinite(hertz) || figure * chosen->hertz != hertz)
+        chosen = &kFrequencyUnits.front();
+    std::wstring text = FormatShortest(chosen == &kFrequencyUnits.front() ? hertz : figure);
     text += L' ';
     text.append(chosen->name.begin(), chosen->name.end());
     return text;

@@ -15,7 +15,7 @@
 Outcome<double> ParseDuration(std::string_view text);
 
 /// A frequency in Hz from a finite number joined to one of the units of
-/// FrequencyUnit (core/exchange_writer.h): Hz, kHz, MHz, GHz (any case):
+/// the formats' table (core/exchange_format.h): Hz, kHz, MHz, GHz (any case):
 /// "1.2GHz" is 1.2e9. A refusal names the text and the units.
 Outcome<double> ParseFrequency(std::string_view text);
 

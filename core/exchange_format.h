@@ -60,14 +60,15 @@ enum class FrequencyUnit : std::uint8_t { Hz, kHz, MHz, GHz };
 struct FrequencyUnitEntry {
     FrequencyUnit unit;
     std::string_view name;  // "kHz"
+    int exponent;           // 3: the unit is 10^exponent Hz
     double hertz;           // 1e3
 };
 /// The units, smallest first. THz is no unit of the formats.
 inline constexpr std::array<FrequencyUnitEntry, 4> kFrequencyUnits{{
-    {FrequencyUnit::Hz, "Hz", 1.0},
-    {FrequencyUnit::kHz, "kHz", 1e3},
-    {FrequencyUnit::MHz, "MHz", 1e6},
-    {FrequencyUnit::GHz, "GHz", 1e9},
+    {FrequencyUnit::Hz, "Hz", 0, 1.0},
+    {FrequencyUnit::kHz, "kHz", 3, 1e3},
+    {FrequencyUnit::MHz, "MHz", 6, 1e6},
+    {FrequencyUnit::GHz, "GHz", 9, 1e9},
 }};
 
 const FrequencyUnitEntry& FrequencyUnitOf(FrequencyUnit unit);

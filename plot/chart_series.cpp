@@ -138,7 +138,7 @@ void ComputeSeries(const TraceCurves& curves, ChartKind kind, const ChartOptions
         case ChartKind::LogMagnitude:
             Name(first, curves, kind, curve, nullptr);
             for (const CurvePoint& point : points) {
-                ChartSample sample{point.frequency, MagnitudeDb(point.value), point.line};
+                ChartSample sample{point.frequency, MagnitudeDecibels(point.value), point.line};
                 sample.gap = !std::isfinite(point.frequency) || !IsFinite(point.value);
                 sample.clipped = !sample.gap && std::isinf(sample.y);
                 first.samples.push_back(sample);

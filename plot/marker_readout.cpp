@@ -124,7 +124,7 @@ std::wstring MarkerReadout(const TraceCurves& curves, ChartKind kind, const Char
         const CurvePoint& point = points[*index];
         double chartValue = NAN;
         switch (kind) {
-        case ChartKind::LogMagnitude: chartValue = MagnitudeDb(point.value); break;
+        case ChartKind::LogMagnitude: chartValue = MagnitudeDecibels(point.value); break;
         case ChartKind::Phase:
         case ChartKind::GroupDelay:
             if (!wholeCurve) {

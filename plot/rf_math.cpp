@@ -4,19 +4,6 @@
 #include <limits>
 #include <numbers>
 
-double MagnitudeDb(std::complex<double> value)
-{
-    // 10 log10 |v|^2 spares the square root; where the square leaves the
-    // range of double, |v| itself is taken.
-    const double power = std::norm(value);
-    if (power > 0.0 && power < std::numeric_limits<double>::infinity())
-        return 10.0 * std::log10(power);
-    const double magnitude = std::abs(value);
-    if (magnitude == 0.0)
-        return -std::numeric_limits<double>::infinity();
-    return 20.0 * std::log10(magnitude);
-}
-
 double PhaseDegrees(std::complex<double> value)
 {
     double degrees = std::arg(value) * (180.0 / std::numbers::pi);
@@ -76,5 +63,5 @@ double Vswr(std::complex<double> gamma)
 
 double ReturnLossDb(std::complex<double> gamma)
 {
-    return -MagnitudeDb(gamma);
+    return -MagnitudeDecibels(gamma);
 }

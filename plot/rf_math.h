@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/value_math.h"
+
 #include <complex>
 #include <vector>
 
-// The radio-frequency arithmetic of the charts.
+// The radio-frequency arithmetic of the charts (the magnitude in dB is the
+// core's MagnitudeDecibels, shared with the comparisons).
 
-/// 20 log10 |v|; -inf for 0.
-double MagnitudeDb(std::complex<double> value);
 /// The phase in degrees, wrapped to (-180, 180].
 double PhaseDegrees(std::complex<double> value);
 /// Unwraps phases in degrees in place: a step of more than 180 degrees between

@@ -35,9 +35,9 @@ TEST(RfMath, ValuesOfReflections)
     for (const ReflectionCase& c : kReflections) {
         SCOPED_TRACE(c.name);
         if (std::isinf(c.db))
-            EXPECT_EQ(MagnitudeDb(c.gamma), c.db);
+            EXPECT_EQ(MagnitudeDecibels(c.gamma), c.db);
         else
-            EXPECT_NEAR(MagnitudeDb(c.gamma), c.db, 1e-9);
+            EXPECT_NEAR(MagnitudeDecibels(c.gamma), c.db, 1e-9);
         EXPECT_NEAR(PhaseDegrees(c.gamma), c.degrees, 1e-12);
         if (std::isinf(c.vswr))
             EXPECT_EQ(Vswr(c.gamma), INFINITY);
