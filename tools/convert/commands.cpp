@@ -20,6 +20,7 @@
 #include "core/trace_factor.h"
 #include "core/trace_file.h"
 #include "core/trace_summary.h"
+#include "tools/convert/batch.h"
 #include "tools/convert/trace_check.h"
 #include "tools/convert/trace_info.h"
 
@@ -34,72 +35,8 @@
 
 namespace {
 
-/// The signal that RequestStop was called for (from its handler); 0 while none.
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-std::wstring SignalName(int signalNumber)
-{
-    switch (signalNumber) {
-    case SIGTERM: return L"SIGTERM";
-    case SIGHUP: return L"SIGHUP";
-    default: return L"signal " + std::to_wstring(signalNumber);
-    }
-}
-
 /// What the command line adds to a refusal of more points than a memory trace holds.
 const std::wstring kResampleHint = L" (resample with --points)";
-
-/// How the work on one file ended.
-enum class FileOutcome { Done, Failed };
-
-/// Runs the work on one file. The work reports its own failures and returns
-/// its outcome; the core's exceptions (a file system failure in the middle
-/// of a read or write, exhausted memory) become the file's error line here, so
-/// that the other files of a batch are still done.
-template <class Work>
-[[nodiscard]] FileOutcome RunOnFile(CConsole& console, const std::wstring& path, Work&& work)
-{
-    try {
-        return work();
-    } catch (const std::exception& error) {
-        console.Error(path, FailureText(error));
-    }
-    return FileOutcome::Failed;
-}
-
-template <class Work>
-int RunOnFiles(CConsole& console, const std::vector<std::wstring>& files, Work&& work)
-{
-    bool anyFailed = false;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (const int signalNumber = g_stopSignal) {
-            console.EndProgress();
-            for (std::size_t j = i; j < files.size(); ++j)
-                console.Error(files[j], L"not done: stopped by " + SignalName(signalNumber));
-            return 128 + signalNumber;
-        }
-        console.Progress(i + 1, files.size(), files[i]);
-        anyFailed |= RunOnFile(console, files[i], [&] { return work(files[i]); }) == FileOutcome::Failed;
-    }
-    console.EndProgress();
-    return anyFailed ? kExitFailure : kExitSuccess;
-}
-
-/// Runs a conversion over files as one deferred-sync batch: a file that is new
-/// is synced with the others at the end, once per file system, and the command
-/// succeeds only when that sync does (a file it replaces is synced at once).
-template <class Work>
-int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Work&& work)
-{
-    qel::DeferredSyncBatch batch;
-    int status = RunOnFiles(console, files, std::forward<Work>(work));
-    for (const qel::FileError& failure : batch.Finish()) {
-        console.Error(failure.path(), L"sync failed, the files written here may not be on disk: " + failure.reason());
-        if (status == kExitSuccess)
-            status = kExitFailure;
-    }
-    return status;
-}
 
 /// Opens a trace for reading: true when it opened; a failure is reported. The
 /// short-file message of a text file that still parsed is a warning. An export
@@ -118,63 +55,8 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
     return true;
 }
 
-/// Claims a batch's outputs for an input: true when they are its alone;
-/// false, after reporting it, when another input of the batch writes one of them.
-[[nodiscard]] bool ClaimOutputs(CConsole& console, BatchOutputs& claims, const std::wstring& input,
-                                std::initializer_list<const std::wstring*> outputs)
-{
-    for (const std::wstring* output : outputs) {
-        if (const std::wstring* claimant = claims.Claim(input, *output)) {
-            console.Error(input, OutputClaimedMessage(*output, *claimant));
-            claims.Release(input);
-            return false;
-        }
-    }
-    return true;
-}
-
-/// Claims the files a conversion saves whole (a memory-trace file, a text
-/// and its side file) for an input: true when they are its alone and none is
-/// a pipe or a device; false after reporting why not.
-[[nodiscard]] bool ClaimSavedFiles(CConsole& console, BatchOutputs& claims, const std::wstring& input,
-                                   std::initializer_list<const std::wstring*> outputs)
-{
-    for (const std::wstring* output : outputs)
-        if (qel::IsStreamTarget(*output)) {
-            console.Error(input, qel::StreamTargetMessage(*output));
-            return false;
-        }
-    return ClaimOutputs(console, claims, input, outputs);
-}
-
-/// The work on one file of a batch, its claims given up when it fails, so
-/// that a file that wrote nothing keeps no other input from its outputs.
-template <class Work>
-auto ReleasingOnFailure(BatchOutputs& claims, Work&& work)
-{
-    return [&claims, work = std::forward<Work>(work)](const std::wstring& path) {
-        const FileOutcome outcome = work(path);
-        if (outcome == FileOutcome::Failed)
-            claims.Release(path);
-        return outcome;
-    };
-}
-
-/// A reader's error: one that names the file and line itself ("a.s2p:17:
-/// ...", by the file's name) gets the path as given in the name's place, so
-/// that an editor finds the file; any other gets the path in front.
-void ReportReadError(CConsole& console, const std::wstring& path, const std::wstring& error)
-{
-    const std::wstring_view name = FileNamePart(path);
-    if (error.starts_with(name) && error.compare(name.size(), 1, L":") == 0)
-        console.ErrorLine(path + error.substr(name.size()));
-    else
-        console.Error(path, error);
-}
-
 } // namespace
 
-void RequestStop(int signalNumber) noexcept { g_stopSignal = signalNumber; }
 
 int RunToText(CConsole& console, const std::vector<std::wstring>& files)
 {
