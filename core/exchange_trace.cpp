@@ -127,6 +127,19 @@ bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerS
         return false;
     }
 
+    // A memory trace holds each part as a float: a value it cannot hold is
+    // refused, naming its frequency, not stored as infinite.
+    for (std::size_t i = 0; i < count; ++i)
+        for (int k = 0; k < factor; ++k) {
+            const std::complex<double> value = trace.values[k][i];
+            if (!std::isfinite(static_cast<float>(value.real())) || !std::isfinite(static_cast<float>(value.imag()))) {
+                error = L"the value (" + FormatShortest(value.real()) + L", " + FormatShortest(value.imag()) +
+                        L") at " + FormatShortest(trace.frequencies[i]) +
+                        L" Hz is beyond the float range a memory trace holds";
+                return false;
+            }
+        }
+
     // Nothing below can fail: out is filled in place, so that a caller who
     // makes many data sets in one reuses the storage of its lines.
     if (headerSource == nullptr || headerSource->m_aHeaderBytes.empty()) {

@@ -48,8 +48,9 @@ void RenormaliseTo50(ExchangeTrace& trace);
 /// The memory-trace data set of a trace: header bytes from headerSource
 /// (nullptr: the default header), stimulus and response arrays filled and,
 /// with TraceLines::Built, the text lines too, the data set then holding what
-/// its text says. More than 2001 points: false with a message naming the
-/// count, out untouched. The data set is filled in place: one reused for many
+/// its text says. More than 2001 points, or a value whose parts a float
+/// cannot hold (not finite, or beyond its range): false with a message
+/// naming the count or the frequency, out untouched. The data set is filled in place: one reused for many
 /// traces reuses its storage. headerSource may be &out.
 [[nodiscard]] bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerSource,
                                          CTraceData& out, std::wstring& error,

@@ -5,6 +5,7 @@
 #include "core/exchange_writer.h"
 
 #include "core/file_kind.h"
+#include "core/number_format.h"
 #include "core/trace_reader.h"
 #include "core/trace_text.h"
 #include "tests/support/file_contents.h"
@@ -694,6 +695,14 @@ TEST(ExchangeTraceOps, TraceDataAsAnOpenBuildsIt)
     // A data set may give its own header to the next trace.
     ASSERT_TRUE(TraceDataFromExchange(trace, &data, data, error));
     EXPECT_EQ(data.m_aHeaderBytes, source.m_aHeaderBytes);
+
+    // A value a float cannot hold is refused, naming its frequency.
+    ExchangeTrace beyond = trace;
+    beyond.values[0][1] = Complex(0, 1e39);
+    EXPECT_FALSE(TraceDataFromExchange(beyond, nullptr, data, error));
+    EXPECT_EQ(error, L"the value (0, 1e+39) at " + FormatShortest(trace.frequencies[1]) +
+                         L" Hz is beyond the float range a memory trace holds");
+    EXPECT_EQ(data.m_aStimulus.size(), 2u);  // untouched
 
     trace.frequencies.resize(2002, 0);
     trace.values[0].resize(2002);
