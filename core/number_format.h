@@ -29,6 +29,17 @@ std::wstring FormatResponsePart(double value);
 /// "0.000 Hz"; "inf Hz", "nan Hz" for non-finite values.
 std::wstring FormatFrequencyWithUnit(double hertz);
 
+/// A number with a fixed count of decimals (0 to 17), for reports, axis labels
+/// and readouts: "-12.34", "0.5", "20", no exponent; a value that rounds to
+/// zero is written without a sign ("0.00", never "-0.00"); "inf", "-inf",
+/// "nan" for values that are not finite.
+std::wstring FormatFixed(double value, int decimals);
+/// The same appended to text.
+void AppendFixed(std::wstring& text, double value, int decimals);
+/// A number with a count of significant digits, for reports: "0.0213",
+/// "1.5e-05"; "inf", "nan" for values that are not finite.
+std::wstring FormatSignificant(double value, int digits);
+
 /// "%d": a signed decimal integer.
 std::wstring FormatDecimal(long long value);
 

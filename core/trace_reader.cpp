@@ -8,7 +8,7 @@
 #include "core/trace_factor.h"
 #include "core/trace_file.h"
 
-ImportResult ReadTrace(const std::wstring& path, const ImportOptions& options)
+ImportResult ReadTrace(const std::wstring& path, const ImportOptions& options, CTraceData* header)
 {
     if (FileKindOf(path) == FileKind::Refused)
         return ReadExchangeFile(std::filesystem::path(WideToPathBytes(path)), options);
@@ -26,6 +26,10 @@ ImportResult ReadTrace(const std::wstring& path, const ImportOptions& options)
         return result;
     }
     result.trace = ExchangeTraceFromData(data);
+    if (header != nullptr) {
+        header->m_aHeaderBytes = std::move(data.m_aHeaderBytes);
+        header->m_hdr = data.m_hdr;
+    }
     result.pointsRead = stimulus;
     if (stimulus > 0) {
         result.firstFrequency = data.m_aStimulus.front();

@@ -13,4 +13,8 @@
 /// file as ReadExchangeFile reads it with options (the parameter of a
 /// multi-port file, the package, the point limit). The error begins with the
 /// file's name ("a.mt1: Error while reading ... !", "a.s2p:17: ...").
-[[nodiscard]] ImportResult ReadTrace(const std::wstring& path, const ImportOptions& options);
+/// With header given, a memory-trace or text file's data set leaves its
+/// instrument header there (header bytes and record), for a trace made from
+/// it to carry on; other files leave it as it was.
+[[nodiscard]] ImportResult ReadTrace(const std::wstring& path, const ImportOptions& options,
+                                     CTraceData* header = nullptr);

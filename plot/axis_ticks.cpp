@@ -1,8 +1,7 @@
 #include "plot/axis_ticks.h"
 
 #include "core/exchange_format.h"
-
-#include "plot/decimal_text.h"
+#include "core/number_format.h"
 
 #include <algorithm>
 #include <cmath>

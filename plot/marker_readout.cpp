@@ -1,9 +1,7 @@
 #include "plot/marker_readout.h"
 
-#include "plot/decimal_text.h"
-#include "plot/rf_math.h"
-
 #include "core/number_format.h"
+#include "plot/rf_math.h"
 
 #include <algorithm>
 #include <cmath>

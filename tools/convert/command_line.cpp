@@ -3,6 +3,9 @@
 #include "core/exchange_format.h"
 #include "core/file_kind.h"
 #include "core/mem_trace_limits.h"
+#include "analysis/frequency_grid.h"
+#include "analysis/quantity_text.h"
+#include "analysis/trace_operations.h"
 #include "core/text_encoding.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/console.h"
@@ -16,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +98,13 @@ struct Arguments {
     std::string parameter = "S11";
     std::string package;
     std::size_t points = 0;
+    std::string limits;
+    std::string reference;
+    std::string referenceParameter = "S11";
+    std::string maxDb;
+    std::string maxDegrees;
+    bool interpolate = false;
+    std::string bandwidth = "3";
 
     CLI::App* toText = nullptr;
     CLI::App* toTrace = nullptr;
@@ -102,10 +113,20 @@ struct Arguments {
     CLI::App* check = nullptr;
     CLI::App* exportCommand = nullptr;
     CLI::App* importCommand = nullptr;
+    CLI::App* compare = nullptr;
+    CLI::App* measure = nullptr;
+    CLI::App* transform = nullptr;
+    // transform's operations: each option's values, in the order given.
+    std::vector<std::string> divide, subtract, add, multiply, delay, phase, gain, smooth, resample, gridFrom, grid,
+        deembed, embed;
+    bool interpolateReferences = false;
 
     // Settled after parsing, from the options above.
     ExportSettings exportSettings;
     ImportSettings importSettings;
+    CompareSettings compareSettings;
+    MeasureSettings measureSettings;
+    TransformSettings transformSettings;
 };
 
 void AddConversions(CLI::App& app, Arguments& arguments)
@@ -148,6 +169,8 @@ void AddReaders(CLI::App& app, Arguments& arguments)
         "frequencies can warn. Exit status 1 when any file has an error.");
     arguments.check->add_flag("--json", arguments.json, "One JSON array with an object per file");
     arguments.check->add_flag("--strict", arguments.strict, "Exit status 1 for warnings too");
+    arguments.check->add_option("--limits", arguments.limits,
+                                "A limit mask (CSV: frequency_hz,upper_db,lower_db) the values must keep within");
     arguments.check->add_option("files", arguments.files, "Memory-trace or text files")->required();
 
     arguments.show = app.add_subcommand("show", "Print the text form of a trace");
@@ -273,6 +296,131 @@ void AddImport(CLI::App& app, Arguments& arguments)
     command->add_option("files", arguments.files, "Touchstone, CITIfile or CSV files")->required();
 }
 
+/// A finite number of at least 0 (a limit of a difference).
+std::string LimitError(const std::string& text)
+{
+    const Outcome<double> number = ParseNumber(text);
+    return number && *number >= 0.0 ? std::string() : "not a number of at least 0: " + text;
+}
+
+/// A finite number above 0 (a bandwidth's dB).
+std::string AboveZeroError(const std::string& text)
+{
+    const Outcome<double> number = ParseNumber(text);
+    return number && *number > 0.0 ? std::string() : "not a number above 0: " + text;
+}
+
+void AddComparisons(CLI::App& app, Arguments& arguments)
+{
+    CLI::App* compare = app.add_subcommand("compare", "Differences between traces and a reference");
+    arguments.compare = compare;
+    compare->footer(
+        "For each FILE against REF (any trace the program reads: .mt1 to .mt8, .txt with\n"
+        "its side file, Touchstone, CITIfile, CSV): the largest difference of magnitude\n"
+        "in dB (20 log10|x| - 20 log10|r|, signed) and its frequency, the largest\n"
+        "difference of phase in degrees (wrapped into (-180, 180], signed) and its\n"
+        "frequency, and the largest |x - r|. REF's frequencies must equal each FILE's\n"
+        "(within 1e-9), unless --interpolate puts REF onto them, keeping its phase (no\n"
+        "extrapolation). Exit status 0 when every file is within the limits given, 1\n"
+        "when any exceeds one, 2 on an error.");
+    compare->add_option("--max-db", arguments.maxDb, "The largest |difference| of magnitude in dB that passes")
+        ->check(CLI::Validator(LimitError, "DB"));
+    compare->add_option("--max-deg", arguments.maxDegrees, "The largest |difference| of phase in degrees that passes")
+        ->check(CLI::Validator(LimitError, "DEG"));
+    compare->add_flag("--interpolate", arguments.interpolate, "Interpolate REF onto each file's frequencies");
+    compare->add_flag("--json", arguments.json, "One JSON array with an object per file");
+    compare->add_option("--param", arguments.parameter, "The S parameter of a multi-port FILE")
+        ->check(CLI::Validator(ParameterError, "Sij"))
+        ->capture_default_str();
+    compare->add_option("--ref-param", arguments.referenceParameter, "The S parameter of a multi-port REF")
+        ->check(CLI::Validator(ParameterError, "Sij"))
+        ->capture_default_str();
+    compare->add_option("reference", arguments.reference, "The reference trace (REF)")->required();
+    compare->add_option("files", arguments.files, "The traces to compare with it")->required();
+
+    CLI::App* measure = app.add_subcommand("measure", "Marker measurements of traces");
+    arguments.measure = measure;
+    measure->footer(
+        "For each FILE (its first value at each frequency): the minimum and the maximum\n"
+        "of |x| in dB with their frequencies, and around the deeper of them (a peak or a\n"
+        "notch, whichever lies farther from the median) the -DB bandwidth: where |x| in\n"
+        "dB crosses the extremum -DB (a peak) or +DB (a notch), interpolated linearly in\n"
+        "dB, nearest the extremum on each side; its centre, width and Q = centre/width.\n"
+        "A crossing missing on a side leaves the bandwidth and Q not found (null).");
+    measure->add_flag("--json", arguments.json, "One JSON array with an object per file");
+    measure->add_option("--bandwidth", arguments.bandwidth, "The DB of the bandwidth")
+        ->check(CLI::Validator(AboveZeroError, "DB"))
+        ->capture_default_str();
+    measure->add_option("files", arguments.files, "Any traces the program reads")->required();
+}
+
+/// An option of transform that takes `values` values each time it is given,
+/// as many times as the user likes.
+CLI::Option* AddOperation(CLI::App* command, const std::string& name, std::vector<std::string>& values,
+                          const std::string& help, const std::string& type, int count = 1)
+{
+    return command->add_option(name, values, help)
+        ->type_name(type)
+        ->expected(count)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
+}
+
+void AddTransform(CLI::App& app, Arguments& arguments)
+{
+    CLI::App* command = app.add_subcommand("transform", "Operations on traces, saved as new traces");
+    arguments.transform = command;
+    command->footer(
+        "Reads each FILE (any trace the program reads) and applies the operations in the\n"
+        "order given to every value (f: frequency, x: the value, r: REF's value at f):\n"
+        "  --divide/--subtract/--add/--multiply REF   x/r, x-r, x+r, x*r\n"
+        "  --delay T                 x*exp(-j*2*pi*f*T); T with s, ms, us, ns or ps\n"
+        "  --delay auto              removes the delay fitted to the phase (noted in ps)\n"
+        "  --phase DEG, --gain DB    x*exp(j*DEG), x*10^(DB/20)\n"
+        "  --smooth PERCENT          the mean of a centred window, (0, 25] % of the points\n"
+        "  --resample N, --grid-from REF, --grid START STOP N   onto new frequencies,\n"
+        "                            keeping phase, never beyond the trace's range\n"
+        "  --deembed/--embed FIXTURE a two-port fixture at port 1 removed or added\n"
+        "REF's and FIXTURE's frequencies must equal the trace's (within 1e-9), unless\n"
+        "--interpolate-ref. -o OUT writes the one file's result in the kind its name\n"
+        "tells (.mt1 to .mt8, .txt, .s1p, .ts, .cti, .csv); --output-dir DIR writes each\n"
+        "as NAME.mt1 (-n: .mt2 to .mt8) there. A memory-trace output carries the input's\n"
+        "instrument header, else --header's, else the default one.");
+    AddOperation(command, "--divide", arguments.divide, "Divide by a reference trace", "REF");
+    AddOperation(command, "--subtract", arguments.subtract, "Subtract a reference trace", "REF");
+    AddOperation(command, "--add", arguments.add, "Add a reference trace", "REF");
+    AddOperation(command, "--multiply", arguments.multiply, "Multiply by a reference trace", "REF");
+    AddOperation(command, "--delay", arguments.delay, "Add a delay (-85.2ps), or remove the fitted one (auto)", "T");
+    AddOperation(command, "--phase", arguments.phase, "Turn the phase by degrees", "DEG");
+    AddOperation(command, "--gain", arguments.gain, "Add a gain in dB", "DB");
+    AddOperation(command, "--smooth", arguments.smooth, "Smooth over a window of a percentage of the points",
+                 "PERCENT");
+    AddOperation(command, "--resample", arguments.resample, "Resample onto N equally spaced frequencies", "N");
+    AddOperation(command, "--grid-from", arguments.gridFrom, "Resample onto the frequencies of a trace", "REF");
+    AddOperation(command, "--grid", arguments.grid, "Resample onto N frequencies from START to STOP (1.2GHz)",
+                 "START STOP N", 3);
+    AddOperation(command, "--deembed", arguments.deembed, "Remove a two-port fixture", "FIXTURE");
+    AddOperation(command, "--embed", arguments.embed, "Add a two-port fixture", "FIXTURE");
+    command->add_flag("--interpolate-ref", arguments.interpolateReferences,
+                      "Interpolate references and fixtures onto the trace's frequencies");
+    command->add_option("--ref-param", arguments.referenceParameter, "The S parameter of a multi-port REF")
+        ->check(CLI::Validator(ParameterError, "Sij"))
+        ->capture_default_str();
+    command->add_option("--param", arguments.parameter, "The S parameter of a multi-port FILE")
+        ->check(CLI::Validator(ParameterError, "Sij"))
+        ->capture_default_str();
+    CLI::Option* output = command->add_option("-o,--output", arguments.output, "The file to write (one input only)");
+    command->add_option("--output-dir", arguments.outputDir, "The folder for NAME.mt1 of each input")
+        ->check(CLI::ExistingDirectory)
+        ->excludes(output);
+    command->add_option("--header", arguments.header, "A memory-trace or side file (.mtrhdr) whose header to write")
+        ->check(CLI::Validator(HeaderFileError, "FILE"));
+    command->add_option("-n,--trace-number", arguments.traceNumber, "The digit of the written extension")
+        ->check(CLI::Range(1, 8))
+        ->capture_default_str();
+    command->add_option("files", arguments.files, "The traces to transform")->required();
+}
+
 /// The option names given on the command line among these.
 std::string GivenAmong(const CLI::App& command, std::initializer_list<const char*> names)
 {
@@ -350,6 +498,144 @@ ImportSettings ImportSettingsOf(const Arguments& arguments)
     return settings;
 }
 
+/// The compare's settings (the options' checks have accepted their texts).
+CompareSettings CompareSettingsOf(const Arguments& arguments)
+{
+    CompareSettings settings;
+    settings.reference = PathBytesToWide(arguments.reference);
+    settings.options.parameter = arguments.parameter;
+    settings.referenceOptions.parameter = arguments.referenceParameter;
+    if (!arguments.maxDb.empty())
+        settings.maxDb = *ParseNumber(arguments.maxDb);
+    if (!arguments.maxDegrees.empty())
+        settings.maxDegrees = *ParseNumber(arguments.maxDegrees);
+    settings.interpolate = arguments.interpolate;
+    settings.json = arguments.json;
+    return settings;
+}
+
+MeasureSettings MeasureSettingsOf(const Arguments& arguments)
+{
+    MeasureSettings settings;
+    settings.bandwidthDb = *ParseNumber(arguments.bandwidth);
+    settings.json = arguments.json;
+    return settings;
+}
+
+/// A number of an operation, or CLI::ValidationError naming the option.
+double OperationNumber(const char* option, const Outcome<double>& number)
+{
+    if (!number)
+        throw CLI::ValidationError(option, WideToUtf8(number.error()));
+    return *number;
+}
+
+/// A count of points of an operation, or CLI::ValidationError naming the option.
+std::size_t OperationPoints(const char* option, const std::string& text)
+{
+    std::size_t points = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), points);
+    if (error != std::errc{} || end != text.data() + text.size())
+        throw CLI::ValidationError(option, "not a number of points: " + text);
+    if (const Verdict count = CheckGridPoints(points); !count)
+        throw CLI::ValidationError(option, WideToUtf8(count.error()));
+    return points;
+}
+
+/// transform's settings: its operations in the order given, each checked
+/// before any file is read; CLI::ValidationError when one cannot be done.
+TransformSettings TransformSettingsOf(const Arguments& arguments)
+{
+    using Kind = TransformStep::Kind;
+    const CLI::App& command = *arguments.transform;
+    struct Named {
+        const char* name;
+        const std::vector<std::string>* values;
+        Kind kind;
+    };
+    const Named operations[] = {
+        {"--divide", &arguments.divide, Kind::Divide},       {"--subtract", &arguments.subtract, Kind::Subtract},
+        {"--add", &arguments.add, Kind::Add},                {"--multiply", &arguments.multiply, Kind::Multiply},
+        {"--delay", &arguments.delay, Kind::Delay},          {"--phase", &arguments.phase, Kind::Phase},
+        {"--gain", &arguments.gain, Kind::Gain},             {"--smooth", &arguments.smooth, Kind::Smooth},
+        {"--resample", &arguments.resample, Kind::Resample}, {"--grid-from", &arguments.gridFrom, Kind::GridFrom},
+        {"--grid", &arguments.grid, Kind::Grid},             {"--deembed", &arguments.deembed, Kind::Deembed},
+        {"--embed", &arguments.embed, Kind::Embed},
+    };
+    TransformSettings settings;
+    // The parse order lists an option once for each of its values; each
+    // operation takes the next of its option's values.
+    std::map<const std::vector<std::string>*, std::size_t> used;
+    for (const CLI::Option* option : command.parse_order()) {
+        for (const Named& named : operations) {
+            if (option->get_name() != named.name)
+                continue;
+            std::size_t& next = used[named.values];
+            const std::size_t count = named.kind == Kind::Grid ? 3 : 1;
+            if (next % count != 0) {
+                ++next;
+                continue;  // a later value of the same --grid
+            }
+            const std::string& value = (*named.values)[next];
+            next += 1;
+            TransformStep step;
+            step.kind = named.kind;
+            switch (named.kind) {
+            case Kind::Delay:
+                if (value == "auto")
+                    step.kind = Kind::RemoveFittedDelay;
+                else
+                    step.number = OperationNumber(named.name, ParseDuration(value));
+                break;
+            case Kind::Phase:
+            case Kind::Gain: step.number = OperationNumber(named.name, ParseNumber(value)); break;
+            case Kind::Smooth:
+                step.number = OperationNumber(named.name, ParseNumber(value));
+                if (const Verdict percent = CheckSmoothingPercent(step.number); !percent)
+                    throw CLI::ValidationError(named.name, WideToUtf8(percent.error()));
+                break;
+            case Kind::Resample: step.points = OperationPoints(named.name, value); break;
+            case Kind::Grid: {
+                const std::vector<std::string>& grid = *named.values;
+                const double start = OperationNumber(named.name, ParseFrequency(grid[next - 1]));
+                const double stop = OperationNumber(named.name, ParseFrequency(grid[next]));
+                const std::size_t points = OperationPoints(named.name, grid[next + 1]);
+                Outcome<std::vector<double>> frequencies = EquallySpacedGrid(start, stop, points);
+                if (!frequencies)
+                    throw CLI::ValidationError(named.name, WideToUtf8(frequencies.error()));
+                step.frequencies = std::move(*frequencies);
+                break;
+            }
+            default: step.file = PathBytesToWide(value); break;
+            }
+            settings.steps.push_back(std::move(step));
+        }
+    }
+    if (settings.steps.empty())
+        throw CLI::ValidationError("transform", "no operation: give one or more of --divide, --subtract, --add, "
+                                                "--multiply, --delay, --phase, --gain, --smooth, --resample, "
+                                                "--grid-from, --grid, --deembed, --embed");
+    if (arguments.output.empty() && arguments.outputDir.empty())
+        throw CLI::ValidationError("--output", "missing: give -o OUT for one file or --output-dir DIR");
+    if (!arguments.output.empty() && arguments.files.size() > 1)
+        throw CLI::ValidationError("--output", "names the output of one file; give several files --output-dir");
+    if (command.count("--trace-number") != 0 && !arguments.output.empty())
+        throw CLI::ValidationError("--trace-number", "names outputs after their inputs; --output names the file");
+    const std::wstring output = PathBytesToWide(arguments.output);
+    if (!output.empty() && FileKindOf(output) == FileKind::Refused &&
+        !ExportFormatForPath(std::filesystem::path(arguments.output)))
+        throw CLI::ValidationError("--output", "not a file transform writes (.mt1 to .mt8, .txt, " +
+                                                   ExportExtensionsText() + "): " + arguments.output);
+    settings.options.parameter = arguments.parameter;
+    settings.referenceParameter = arguments.referenceParameter;
+    settings.interpolateReferences = arguments.interpolateReferences;
+    settings.header = PathBytesToWide(arguments.header);
+    settings.traceNumber = arguments.traceNumber;
+    settings.output = output;
+    settings.outputDir = PathBytesToWide(arguments.outputDir);
+    return settings;
+}
+
 /// Runs the chosen subcommand; its exit status.
 int RunChosen(CConsole& console, const Arguments& arguments)
 {
@@ -363,11 +649,17 @@ int RunChosen(CConsole& console, const Arguments& arguments)
     if (*arguments.show)
         return RunShow(console, paths.front());
     if (*arguments.check)
-        return RunCheck(console, paths, arguments.json, arguments.strict);
+        return RunCheck(console, paths, arguments.json, arguments.strict, PathBytesToWide(arguments.limits));
     if (*arguments.exportCommand)
         return RunExport(console, paths, arguments.exportSettings);
     if (*arguments.importCommand)
         return RunImport(console, paths, arguments.importSettings);
+    if (*arguments.compare)
+        return RunCompare(console, paths, arguments.compareSettings);
+    if (*arguments.measure)
+        return RunMeasure(console, paths, arguments.measureSettings);
+    if (*arguments.transform)
+        return RunTransform(console, paths, arguments.transformSettings);
     return kExitSuccess;
 }
 
@@ -398,6 +690,8 @@ int RunCommandLine(int argc, char** argv)
     AddReaders(app, arguments);
     AddExport(app, arguments);
     AddImport(app, arguments);
+    AddComparisons(app, arguments);
+    AddTransform(app, arguments);
     // Set last, so that the subcommands' help does not repeat it.
     app.footer(kExamples);
 
@@ -407,6 +701,12 @@ int RunCommandLine(int argc, char** argv)
             arguments.exportSettings = ExportSettingsOf(arguments);
         if (*arguments.importCommand)
             arguments.importSettings = ImportSettingsOf(arguments);
+        if (*arguments.compare)
+            arguments.compareSettings = CompareSettingsOf(arguments);
+        if (*arguments.measure)
+            arguments.measureSettings = MeasureSettingsOf(arguments);
+        if (*arguments.transform)
+            arguments.transformSettings = TransformSettingsOf(arguments);
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
     }

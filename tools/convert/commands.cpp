@@ -1,5 +1,6 @@
 #include "tools/convert/commands.h"
 
+#include "analysis/limit_mask.h"
 #include "core/atomic_file_writer.h"
 #include "core/deferred_sync_batch.h"
 #include "core/derived_names.h"
@@ -130,21 +131,35 @@ int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json
     return status;
 }
 
-int RunCheck(CConsole& console, const std::vector<std::wstring>& files, bool json, bool strict)
+int RunCheck(CConsole& console, const std::vector<std::wstring>& files, bool json, bool strict,
+             const std::wstring& limits)
 {
+    std::optional<LimitMask> mask;
+    if (!limits.empty()) {
+        Outcome<LimitMask> read = ReadLimitMaskFile(std::filesystem::path(WideToPathBytes(limits)));
+        if (!read) {
+            ReportReadError(console, limits, read.error());
+            return kExitFailure;
+        }
+        mask = std::move(*read);
+    }
     // Each file's report is written as soon as it is made, so that a batch
     // holds one file's problems at a time.
     bool first = true;
     if (json)
         console.Data(L"[");
     const int status = RunOnFiles(console, files, [&](const std::wstring& path) {
-        const FileCheck check = CheckTraceFile(path);
+        FileCheck check = CheckTraceFile(path);
+        if (mask)
+            CheckTraceLimits(check, *mask);
         if (json)
             console.Data((first ? L"\n" : L",\n") + FileCheckJson(check));
         else
             console.Data(FileCheckText(check));
         first = false;
-        return check.HasErrors() || (strict && check.HasWarnings()) ? FileOutcome::Failed : FileOutcome::Done;
+        const bool beyondLimits = check.limits && !check.limits->pass;
+        return check.HasErrors() || beyondLimits || (strict && check.HasWarnings()) ? FileOutcome::Failed
+                                                                                     : FileOutcome::Done;
     });
     if (json)
         console.Data(first ? L"]\n" : L"\n]\n");

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,12 @@ void RequestStop(int signalNumber) noexcept;
 /// Prints the trace information of each file, as text blocks or one JSON array.
 [[nodiscard]] int RunInfo(CConsole& console, const std::vector<std::wstring>& files, bool json);
 /// Checks each file as a memory-trace Save would and prints every problem as
-/// "<file>:<line>: error: <message>" (or "warning"), or one JSON array. 1 when
-/// any file has an error (or could not be read), with strict also when any has
-/// a warning; else 0.
-[[nodiscard]] int RunCheck(CConsole& console, const std::vector<std::wstring>& files, bool json, bool strict);
+/// "<file>:<line>: error: <message>" (or "warning"), or one JSON array; with
+/// a limit mask (a path; empty: none), each file's values against it too. 1
+/// when any file has an error (or could not be read) or violates the mask,
+/// with strict also when any has a warning; else 0.
+[[nodiscard]] int RunCheck(CConsole& console, const std::vector<std::wstring>& files, bool json, bool strict,
+                           const std::wstring& limits = {});
 /// Prints the text form of one file, one line each.
 [[nodiscard]] int RunShow(CConsole& console, const std::wstring& file);
 
@@ -67,3 +70,68 @@ struct ImportSettings {
 
 /// Imports each file as one batch, as the conversions save.
 [[nodiscard]] int RunImport(CConsole& console, const std::vector<std::wstring>& files, const ImportSettings& settings);
+
+/// What compare compares, and the limits it checks.
+struct CompareSettings {
+    std::wstring reference;           // REF
+    ImportOptions options;            // the FILEs' parameter of a multi-port file
+    ImportOptions referenceOptions;   // REF's
+    std::optional<double> maxDb;      // --max-db
+    std::optional<double> maxDegrees; // --max-deg
+    bool interpolate = false;         // REF onto each FILE's frequencies, keeping phase
+    bool json = false;
+};
+
+/// Compares each file with the reference: one line each, or one JSON array.
+/// 0 when every file is within the limits given, 1 when any exceeds one, 2
+/// when a file (or the reference) could not be compared.
+[[nodiscard]] int RunCompare(CConsole& console, const std::vector<std::wstring>& files, const CompareSettings& settings);
+
+/// What measure measures.
+struct MeasureSettings {
+    double bandwidthDb = 3.0;  // --bandwidth
+    bool json = false;
+};
+
+/// Measures each file's first value: a block of lines each, or one JSON array.
+[[nodiscard]] int RunMeasure(CConsole& console, const std::vector<std::wstring>& files, const MeasureSettings& settings);
+
+/// One operation of transform as the command line names it, in the order given.
+struct TransformStep {
+    enum class Kind : std::uint8_t {
+        Divide, Subtract, Add, Multiply,  // by the trace in file
+        Delay,                            // number: seconds
+        RemoveFittedDelay,                // --delay auto
+        Phase,                            // number: degrees
+        Gain,                             // number: dB
+        Smooth,                           // number: percent
+        Resample,                         // points
+        GridFrom,                         // the frequencies of the trace in file
+        Grid,                             // frequencies
+        Deembed, Embed,                   // the two-port fixture in file
+    };
+    Kind kind = Kind::Delay;
+    std::wstring file;
+    double number = 0.0;
+    std::size_t points = 0;
+    std::vector<double> frequencies;
+};
+
+/// What transform does to each file and where it writes the result: a file
+/// of the kind its extension names (.mt1 to .mt8, .txt, .s1p, .ts, .cti,
+/// .csv), or NAME.mt<traceNumber> in outputDir.
+struct TransformSettings {
+    std::vector<TransformStep> steps;
+    ImportOptions options;           // the FILEs' parameter of a multi-port file
+    std::string referenceParameter;  // of a multi-port REF
+    bool interpolateReferences = false;
+    std::wstring header;             // for memory-trace outputs of files that carry none
+    std::uint32_t traceNumber = 1;
+    std::wstring output;
+    std::wstring outputDir;
+};
+
+/// Transforms each file as one batch, as import saves: the references and
+/// fixtures are read once, before the first file.
+[[nodiscard]] int RunTransform(CConsole& console, const std::vector<std::wstring>& files,
+                               const TransformSettings& settings);

@@ -7,6 +7,7 @@
 #include "core/text_encoding.h"
 #include "core/text_to_mem_trace.h"
 #include "core/trace_data.h"
+#include "core/trace_reader.h"
 #include "core/trace_text.h"
 #include "tools/convert/trace_info.h"
 
@@ -105,7 +106,8 @@ void FileCheck::Add(FileProblem problem)
 
 FileCheck CheckTraceFile(const std::wstring& path)
 {
-    FileCheck result{path, {}};
+    FileCheck result;
+    result.path = path;
     switch (FileKindOf(path)) {
     case FileKind::MemTrace:
         CheckMemTrace(path, result);
@@ -119,6 +121,36 @@ FileCheck CheckTraceFile(const std::wstring& path)
     }
     return result;
 }
+
+void CheckTraceLimits(FileCheck& check, const LimitMask& mask)
+{
+    // A file its reading refuses has said so among its problems.
+    const ImportResult read = ReadTrace(check.path, ImportOptions{});
+    if (!read.error.empty())
+        return;
+    Outcome<LimitCheck> limits = CheckLimits(read.trace, mask);
+    if (limits)
+        check.limits = std::move(*limits);
+    else
+        check.Add({0, ProblemSeverity::Error, limits.error()});
+}
+
+namespace {
+
+/// "pass, worst margin 1.23 dB at 2.345 GHz", "fail, 0.52 dB over the upper limit at 2.001 GHz".
+std::wstring LimitsText(const LimitCheck& limits)
+{
+    if (!limits.worstMarginDb)
+        return L"pass, no point within the mask's range";
+    const double margin = *limits.worstMarginDb;
+    const std::wstring at = L" at " + FormatFrequencyWithUnit(limits.worstMarginFrequency);
+    if (limits.pass)
+        return L"pass, worst margin " + FormatFixed(margin, 2) + L" dB" + at;
+    return L"fail, " + FormatFixed(-margin, 2) + L" dB " +
+           (limits.worstSide == LimitSide::Upper ? L"over the upper" : L"under the lower") + L" limit" + at;
+}
+
+} // namespace
 
 std::wstring FileCheckText(const FileCheck& check)
 {
@@ -136,6 +168,8 @@ std::wstring FileCheckText(const FileCheck& check)
         text += EscapeControlCharacters(check.path + L": note: " + FormatDecimal(static_cast<long long>(unlisted)) +
                                         L" more problems not listed") +
                 L"\n";
+    if (check.limits)
+        text += EscapeControlCharacters(check.path) + L": limits: " + LimitsText(*check.limits) + L"\n";
     return text;
 }
 
@@ -157,6 +191,13 @@ std::wstring FileCheckJson(const FileCheck& check)
     json += check.problems.empty() ? L"]" : L"\n    ]";
     if (const std::size_t unlisted = check.Unlisted(); unlisted > 0)
         json += L",\n    \"unlisted\": " + FormatDecimal(static_cast<long long>(unlisted));
+    if (check.limits) {
+        const bool any = check.limits->worstMarginDb.has_value();
+        json += L",\n    \"limits_pass\": " + std::wstring(check.limits->pass ? L"true" : L"false");
+        json += L",\n    \"worst_margin_db\": " + JsonNumber(check.limits->worstMarginDb);
+        json += L",\n    \"worst_margin_hz\": " +
+                JsonNumber(any ? std::optional(check.limits->worstMarginFrequency) : std::nullopt);
+    }
     json += L"\n  }";
     return json;
 }

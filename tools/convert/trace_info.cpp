@@ -3,6 +3,8 @@
 #include "core/number_format.h"
 #include "core/text_encoding.h"
 
+#include <cmath>
+
 namespace {
 
 void AppendHex4(std::wstring& out, unsigned value)
@@ -80,4 +82,9 @@ std::wstring JsonString(std::wstring_view text)
     }
     out += L'"';
     return out;
+}
+
+std::wstring JsonNumber(std::optional<double> value)
+{
+    return value && std::isfinite(*value) ? FormatShortest(*value) : std::wstring(L"null");
 }

@@ -5,6 +5,7 @@
 #include "core/trace_summary.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,3 +28,6 @@ std::wstring TraceInfoJson(const std::vector<TraceInfo>& infos);
 /// text as a JSON string, quotes included. Code points U+D800 to U+DFFF (the
 /// stand-ins for bytes of a file name that is not UTF-8) are escaped as \uXXXX.
 std::wstring JsonString(std::wstring_view text);
+/// A number as JSON has it, in its shortest exact form; null for a value that
+/// is not finite (JSON has no infinity) or is absent.
+std::wstring JsonNumber(std::optional<double> value);
