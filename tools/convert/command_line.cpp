@@ -42,10 +42,16 @@ constexpr const char* kExamples = R"(Examples:
   qelcorvane-convert export -f citi --output-dir out *.mt1
   qelcorvane-convert import -n 2 --header trace.mt1 sim.s2p   # sim.mt2 with trace.mt1's header
   qelcorvane-convert import --points 1601 -o sim.txt sim.csv  # text and sim.mtrhdr
+  qelcorvane-convert compare --max-db 0.5 ref.mt1 *.mt1       # 1 when one is beyond
+  qelcorvane-convert measure --json filter.mt1                # extremes, bandwidth, Q
+  qelcorvane-convert check --limits mask.csv *.mt1            # pass or fail, margin
+  qelcorvane-convert transform --divide thru.mt1 -o norm.mt1 dut.mt1
+  qelcorvane-convert transform --delay -85.2ps --grid 1GHz 3GHz 201 -o on.mt2 sim.s1p
 
 Exit status: 0 when every file succeeded, 1 when any file failed (one line
 "<file>: <message>" each on stderr; the other files are still done) or the
-converted files could not be synced to disk at the end, 2 for a usage error,
+converted files could not be synced to disk at the end, 2 for a usage error
+(compare: 1 when a file is beyond a limit, 2 for any error),
 128 + the signal's number when SIGTERM or SIGHUP stopped it before the last
 file (the file in hand is finished, each one left gets a line on stderr).)";
 
