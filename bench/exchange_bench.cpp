@@ -1,6 +1,7 @@
-// Import and export of many files in one process, as qelcorvane-convert does
-// them (its commands, run in this process, quiet): Touchstone files of 2001
-// points to memory-trace files, and memory-trace files to Touchstone, written
+// Import, export, compare and transform of many files in one process, as
+// qelcorvane-convert does them (its commands, run in this process, quiet):
+// Touchstone files of 2001 points to memory-trace files, memory-trace files to
+// Touchstone, each trace compared with the first, and each divided by it, written
 // on the normal file system as one batch each, its final sync included. Times
 // are reported, not judged: scripts/bench.sh times bench/import_export_skrf.py
 // on the same files in the same run and writes both into docs/performance.md.
@@ -19,6 +20,7 @@
 #include "tools/convert/commands.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +115,54 @@ int ExportFiles(const std::vector<std::wstring>& files, const std::wstring& outp
     return RunExport(console, files, settings);
 }
 
+/// What a compare prints goes nowhere while it runs, as a script's would go to a file.
+class StandardOutputDiscarded {
+public:
+    StandardOutputDiscarded()
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(null, STDOUT_FILENO);
+        ::close(null);
+    }
+    ~StandardOutputDiscarded()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+    }
+    StandardOutputDiscarded(const StandardOutputDiscarded&) = delete;
+    StandardOutputDiscarded& operator=(const StandardOutputDiscarded&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+/// Every trace against the first, as `compare FIRST FILE...`.
+int CompareFiles(const std::vector<std::wstring>& files, const std::wstring&)
+{
+    CConsole console(true);
+    CompareSettings settings;
+    settings.reference = files.front();
+    const StandardOutputDiscarded discarded;
+    // 1 would mean a difference beyond a limit, and none is given.
+    return RunCompare(console, files, settings);
+}
+
+/// Every trace divided by the first, as `transform --divide FIRST --output-dir DIR FILE...`.
+int TransformFiles(const std::vector<std::wstring>& files, const std::wstring& outputDir)
+{
+    CConsole console(true);
+    TransformSettings settings;
+    TransformStep divide;
+    divide.kind = TransformStep::Kind::Divide;
+    divide.file = files.front();
+    settings.steps.push_back(divide);
+    settings.outputDir = outputDir;
+    return RunTransform(console, files, settings);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,11 +185,15 @@ int main(int argc, char** argv)
     MakeInputs(folder, count);
     RegisterJob("ImportTouchstone", count, folder / "touchstone", ".s1p", folder / "imported", ImportFiles);
     RegisterJob("ExportTouchstone", count, folder / "traces", ".mt1", folder / "exported", ExportFiles);
+    RegisterJob("CompareTraces", count, folder / "traces", ".mt1", folder / "compared", CompareFiles);
+    RegisterJob("TransformDivide", count, folder / "traces", ".mt1", folder / "transformed", TransformFiles);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The inputs stay for the script; the outputs go.
     fs::remove_all(folder / "imported");
     fs::remove_all(folder / "exported");
+    fs::remove_all(folder / "compared");
+    fs::remove_all(folder / "transformed");
     return 0;
 }

@@ -19,6 +19,7 @@ KEYSTROKE_CHEAPER = 100.0    # a keystroke at least this many times cheaper than
 FRAME_US = 16000.0           # a plot refresh after an edit within one frame at 60 Hz
 EXCHANGE_SECONDS = 1.0       # 1000 Touchstone files imported, or 1000 traces exported, in one process
 EXCHANGE_FASTER = 5.0        # at least this many times faster than the same job in Python with scikit-rf
+ANALYSIS_FASTER = 10.0       # compare and transform: at least this many times faster than scikit-rf
 PLOT_FRAME_US = 16000.0      # the plot's refresh after a one-line edit: one frame at 60 Hz
 PLOT_KINDS = {"logMagnitude": "log magnitude", "phase": "phase", "groupDelay": "group delay",
               "realImaginary": "real/imaginary", "vswr": "VSWR", "smith": "Smith chart"}
@@ -406,7 +407,10 @@ def cli_section(lines, out):
 def exchange_section(runs, script_lines, out):
     """The import and export jobs beside bench/import_export_skrf.py's runs of the same."""
     goals = []
-    jobs = {"ImportTouchstone": "import", "ExportTouchstone": "export"}
+    jobs = {"ImportTouchstone": "import", "ExportTouchstone": "export", "CompareTraces": "compare",
+            "TransformDivide": "transform"}
+    done = {"import": "Touchstone files imported", "export": "traces exported as Touchstone",
+            "compare": "traces compared with one", "transform": "traces divided by one (transform)"}
     ours = {}
     for name, run in runs.items():
         job = name.split("/")[0]
@@ -420,29 +424,31 @@ def exchange_section(runs, script_lines, out):
         job, *fields = line.split()
         values = dict(field.split("=", 1) for field in fields)
         script.setdefault(job, []).append(float(values["seconds"]))
-    out.append("## Exchange formats: import and export\n")
+    out.append("## Exchange formats and analysis: import, export, compare, transform\n")
     out.append("One process doing what `qelcorvane-convert import` and `export -f touchstone` do (their "
                "commands, run in the benchmark's process, quiet): Touchstone 1 files of 2001 points read and "
                "written as memory-trace files, and memory-trace files of 2001 points written as Touchstone, "
                "into an emptied folder on the normal file system, as one batch whose single sync at the end "
-               "is timed too. Beside it, in the same run, `bench/import_export_skrf.py` does the same jobs on "
+               "is timed too; `compare FIRST *.mt1` (its lines to /dev/null) and `transform --divide FIRST "
+               "--output-dir DIR *.mt1` on the 1000 memory-trace files. Beside it, in the same run, "
+               "`bench/import_export_skrf.py` does the same jobs on "
                "the same files with numpy and scikit-rf (Debian's python3-scikit-rf), timed from its first "
                "read to its `os.sync()`, Python's start-up and the import of scikit-rf not counted. "
                "Wall time, median of the runs.\n")
-    out.append(f"| Job | Files | Ours | Python, scikit-rf | Faster | Goal < {EXCHANGE_SECONDS:g} s, ≥ {EXCHANGE_FASTER:g}× |")
+    out.append("| Job | Files | Ours | Python, scikit-rf | Faster | Goal |")
     out.append("|---|---:|---:|---:|---:|---|")
-    for job in ("import", "export"):
+    for job in ("import", "export", "compare", "transform"):
         if job not in ours:
             continue
+        faster = EXCHANGE_FASTER if job in ("import", "export") else ANALYSIS_FASTER
         seconds, files = ours[job]
         theirs = statistics.median(script[job]) if job in script else None
         ratio = theirs / seconds if theirs else None
-        met = seconds < EXCHANGE_SECONDS and (ratio is None or ratio >= EXCHANGE_FASTER)
-        goals.append((f"{files} Touchstone files {'imported' if job == 'import' else 'exported'} in under "
-                      f"{EXCHANGE_SECONDS:g} s, {EXCHANGE_FASTER:g}× the Python script",
+        met = seconds < EXCHANGE_SECONDS and (ratio is None or ratio >= faster)
+        goals.append((f"{files} {done[job]} in under {EXCHANGE_SECONDS:g} s, {faster:g}× the Python script",
                       f"{seconds:.2f} s, {ratio:.0f}×" if ratio else f"{seconds:.2f} s", met))
         out.append(f"| {job} | {files} | {seconds:.2f} s | " + (f"{theirs:.2f} s | {ratio:.0f}× |" if ratio else "– | – |")
-                   + f" {verdict(met)} |")
+                   + f" < {EXCHANGE_SECONDS:g} s, ≥ {faster:g}×: {verdict(met)} |")
     out.append("")
     return goals
 
