@@ -32,7 +32,15 @@ Verdict CheckSeries(const std::vector<double>& frequencies, std::span<const std:
     for (const std::vector<std::complex<double>>& values : series)
         if (values.size() != count)
             return Refusal{owner + L"'s values do not match its frequencies"};
-    for (std::size_t i = 0; i < count; ++i) {
+    // A quick look first: x - x is 0 for every finite x and not a number for
+    // any other, so one sum over all tells whether a point needs the slow look.
+    double probe = 0.0;
+    for (std::size_t i = 0; i < count; ++i)
+        probe += frequencies[i] - frequencies[i];
+    for (const std::vector<std::complex<double>>& values : series)
+        for (const std::complex<double>& value : values)
+            probe += (value.real() - value.real()) + (value.imag() - value.imag());
+    for (std::size_t i = 0; probe != 0.0 && i < count; ++i) {
         if (!std::isfinite(frequencies[i]))
             return Refusal{owner + L"'s frequency at point " + FormatDecimal(static_cast<long long>(i + 1)) +
                            L" is not a finite number"};

@@ -54,15 +54,55 @@ Difference DifferenceOf(std::complex<double> x, std::complex<double> r)
     return difference;
 }
 
-/// Keeps the value of the largest size and its frequency; the first wins a tie.
-void KeepLargest(double value, double frequency, double& largest, double& largestFrequency, bool& any)
+/// What orders the points by the size of each difference without a
+/// logarithm or an angle at every point: the largest key has the largest
+/// difference, which is then worked out at that point alone.
+struct DifferenceKeys {
+    double decibels = 0.0;  // max(q, 1/q) of q = |x|^2/|r|^2, as |dB| grows with it
+    double degrees = 0.0;   // -cos of the angle between x and r, as |angle| grows with it
+    double absolute = 0.0;  // |x - r|^2
+};
+
+DifferenceKeys KeysOf(std::complex<double> x, std::complex<double> r)
 {
-    if (!any || std::fabs(value) > std::fabs(largest)) {
-        largest = value;
-        largestFrequency = frequency;
-        any = true;
+    constexpr double kLeast = std::numeric_limits<double>::min();
+    constexpr double kMost = std::numeric_limits<double>::max();
+    DifferenceKeys keys;
+    keys.absolute = std::norm(x - r);
+    const double xPower = std::norm(x);
+    const double rPower = std::norm(r);
+    const double ratio = xPower / rPower;
+    const std::complex<double> turn = x * std::conj(r);
+    const double turnPower = std::norm(turn);
+    if (xPower >= kLeast && rPower >= kLeast && xPower <= kMost && rPower <= kMost && ratio >= kLeast &&
+        ratio <= kMost && turnPower >= kLeast && turnPower <= kMost && keys.absolute <= kMost) {
+        keys.decibels = ratio >= 1.0 ? ratio : 1.0 / ratio;
+        keys.degrees = -turn.real() / std::sqrt(turnPower);
+        return keys;
     }
+    // Zeros and squares out of range: the differences themselves, keyed alike.
+    const Difference difference = DifferenceOf(x, r);
+    keys.decibels = std::pow(10.0, std::fabs(difference.decibels) / 10.0);
+    keys.degrees = -std::cos(difference.degrees * (std::numbers::pi / 180.0));
+    keys.absolute = difference.absolute * difference.absolute;
+    return keys;
 }
+
+/// The point of the largest key so far; the first wins a tie.
+struct Largest {
+    double key = -std::numeric_limits<double>::infinity();
+    std::size_t point = 0;
+    int value = 0;
+
+    void Offer(double candidate, std::size_t at, int k)
+    {
+        if (candidate > key) {
+            key = candidate;
+            point = at;
+            value = k;
+        }
+    }
+};
 
 Verdict CheckLimit(const std::optional<double>& limit, const wchar_t* option)
 {
@@ -92,21 +132,29 @@ Outcome<TraceComparison> CompareTraces(const ExchangeTrace& trace, const Exchang
         return Refusal{aligned.error()};
     const ExchangeTrace& onGrid = **aligned;
 
-    TraceComparison comparison;
-    bool anyDb = false;
-    bool anyDegrees = false;
-    bool anyAbsolute = false;
+    Largest decibels;
+    Largest degrees;
+    Largest absolute;
     for (std::size_t i = 0; i < trace.frequencies.size(); ++i) {
-        const double f = trace.frequencies[i];
         for (int k = 0; k < trace.valuesPerFrequency; ++k) {
-            const std::complex<double> x = trace.values[k][i];
-            const std::complex<double> r = onGrid.values[ReferenceValueFor(onGrid, k)][i];
-            const Difference difference = DifferenceOf(x, r);
-            KeepLargest(difference.decibels, f, comparison.maxDb, comparison.maxDbFrequency, anyDb);
-            KeepLargest(difference.degrees, f, comparison.maxDegrees, comparison.maxDegreesFrequency, anyDegrees);
-            KeepLargest(difference.absolute, f, comparison.maxAbsolute, comparison.maxAbsoluteFrequency, anyAbsolute);
+            const DifferenceKeys keys =
+                KeysOf(trace.values[k][i], onGrid.values[ReferenceValueFor(onGrid, k)][i]);
+            decibels.Offer(keys.decibels, i, k);
+            degrees.Offer(keys.degrees, i, k);
+            absolute.Offer(keys.absolute, i, k);
         }
     }
+    const auto differenceAt = [&](const Largest& largest) {
+        return DifferenceOf(trace.values[largest.value][largest.point],
+                            onGrid.values[ReferenceValueFor(onGrid, largest.value)][largest.point]);
+    };
+    TraceComparison comparison;
+    comparison.maxDb = differenceAt(decibels).decibels;
+    comparison.maxDbFrequency = trace.frequencies[decibels.point];
+    comparison.maxDegrees = differenceAt(degrees).degrees;
+    comparison.maxDegreesFrequency = trace.frequencies[degrees.point];
+    comparison.maxAbsolute = differenceAt(absolute).absolute;
+    comparison.maxAbsoluteFrequency = trace.frequencies[absolute.point];
     comparison.pass = !(limits.maxDb && std::fabs(comparison.maxDb) > *limits.maxDb) &&
         !(limits.maxDegrees && std::fabs(comparison.maxDegrees) > *limits.maxDegrees);
     return comparison;
