@@ -18,6 +18,9 @@ bool SameFrequency(double a, double b)
 Verdict CheckSameFrequencies(const std::vector<double>& frequencies, const std::vector<double>& others,
                              std::wstring_view other)
 {
+    // Equal grids, the usual case, are equal in every bit.
+    if (frequencies == others && !frequencies.empty())
+        return Passed{};
     const std::size_t common = std::min(frequencies.size(), others.size());
     for (std::size_t i = 0; i < common; ++i)
         if (!SameFrequency(frequencies[i], others[i]))

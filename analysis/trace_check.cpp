@@ -90,6 +90,13 @@ Verdict CheckReferenceValues(const ExchangeTrace& trace, const ExchangeTrace& re
 
 Verdict CheckResultFinite(const ExchangeTrace& result)
 {
+    // The quick look of CheckSeries: x - x is 0 only for a finite x.
+    double probe = 0.0;
+    for (int k = 0; k < result.valuesPerFrequency; ++k)
+        for (const std::complex<double>& value : result.values[k])
+            probe += (value.real() - value.real()) + (value.imag() - value.imag());
+    if (probe == 0.0)
+        return Passed{};
     for (std::size_t i = 0; i < result.frequencies.size(); ++i)
         for (int k = 0; k < result.valuesPerFrequency; ++k)
             if (!Finite(result.values[k][i]))

@@ -9,13 +9,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <complex>
 #include <numbers>
 #include <span>
 
 namespace {
 
+
 using Complex = std::complex<double>;
+
+/// x / r: x times r's conjugate over |r|^2 where |r|^2 is in double's normal
+/// range (the quotient the library's own division gives, at a fraction of its
+/// cost), the library's scaled division elsewhere.
+Complex Quotient(Complex x, Complex r)
+{
+    const double power = std::norm(r);
+    if (power >= std::numeric_limits<double>::min() && power <= std::numeric_limits<double>::max()) {
+        const Complex product = x * std::conj(r);
+        const Complex quotient(product.real() / power, product.imag() / power);
+        if (std::isfinite(quotient.real()) && std::isfinite(quotient.imag()))
+            return quotient;
+    }
+    return x / r;
+}
 
 /// The trace, checked, and a copy to change: the operations' first step.
 Outcome<ExchangeTrace> CheckedCopy(const ExchangeTrace& trace)
@@ -142,7 +159,7 @@ Outcome<ExchangeTrace> CombinedWithReference(const ExchangeTrace& trace, const E
                 if (r == 0.0)
                     return Refusal{L"the reference is 0 at " + FrequencyText(trace.frequencies[i]) +
                                    L": nothing can be divided by it"};
-                x /= r;
+                x = Quotient(x, r);
                 break;
             case ReferenceArithmetic::Subtract:
                 x -= r;

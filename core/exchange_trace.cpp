@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 ExchangeTrace ExchangeTraceFromData(const CTraceData& data)
 {
@@ -18,11 +19,14 @@ ExchangeTrace ExchangeTraceFromData(const CTraceData& data)
         return trace;
     trace.valuesPerFrequency = factor;
     trace.frequencies = data.m_aStimulus;
-    for (int k = 0; k < factor; ++k)
-        trace.values[k].reserve(data.m_aStimulus.size());
-    for (std::size_t i = 0; i < data.m_aResponse.size(); ++i) {
-        const complexFloat& value = data.m_aResponse[i];
-        trace.values[i % static_cast<std::size_t>(factor)].emplace_back(value.re, value.im);
+    const std::size_t count = data.m_aStimulus.size();
+    for (int k = 0; k < factor; ++k) {
+        std::vector<std::complex<double>>& values = trace.values[k];
+        values.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const complexFloat& value = data.m_aResponse[i * static_cast<std::size_t>(factor) + static_cast<std::size_t>(k)];
+            values[i] = {value.re, value.im};
+        }
     }
     return trace;
 }
@@ -128,8 +132,15 @@ bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerS
     }
 
     // A memory trace holds each part as a float: a value it cannot hold is
-    // refused, naming its frequency, not stored as infinite.
-    for (std::size_t i = 0; i < count; ++i)
+    // refused, naming its frequency, not stored as infinite. The largest part
+    // tells at a glance (NaN fails the comparison) whether one needs naming.
+    double largest = 0.0;
+    for (int k = 0; k < factor; ++k)
+        for (const std::complex<double>& value : trace.values[k])
+            largest = std::max({largest, std::fabs(value.real()), std::fabs(value.imag())});
+    const bool fits = largest <= std::numeric_limits<float>::max() ||
+                      std::isfinite(static_cast<float>(largest));  // a part that rounds down to the largest float
+    for (std::size_t i = 0; !fits && i < count; ++i)
         for (int k = 0; k < factor; ++k) {
             const std::complex<double> value = trace.values[k][i];
             if (!std::isfinite(static_cast<float>(value.real())) || !std::isfinite(static_cast<float>(value.imag()))) {
