@@ -872,6 +872,14 @@ TEST_F(ConvertTest, ImportRefusesMoreThan2001PointsUnlessResampled)
               "many.s1p:2003: more than 2001 points: a memory-trace file holds at most 2001 (resample with --points)\n");
     EXPECT_FALSE(Exists("many.mt1"));
 
+    // Frequencies made by resampling never repeat: a span too narrow for them is refused.
+    test::WriteFile(m_folder.File("narrow.s1p"), "# Hz S RI R 50\n1000000000 0 0\n1000000000.0000002 1 0\n");
+    const Result narrow = Run({"import", "--points", "2001", "narrow.s1p"});
+    EXPECT_EQ(narrow.status, 1);
+    EXPECT_EQ(narrow.err,
+              "narrow.s1p: the span from 1e+09 to 1000000000.0000002 Hz holds fewer than 2001 distinct frequencies\n");
+    EXPECT_FALSE(Exists("narrow.mt1"));
+
     const Result resampled = Run({"import", "--points", "2001", "many.s1p"});
     EXPECT_EQ(resampled.status, 0) << resampled.err;
     const std::string info = Run({"info", "many.mt1"}).out;
