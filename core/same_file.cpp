@@ -17,14 +17,46 @@ bool IsSameFile(const std::wstring& a, const std::wstring& b)
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+namespace {
+
+/// The device and inode of an existing file, links followed.
+bool FileAt(const std::wstring& path, struct stat& status)
+{
+    return ::stat(WideToPathBytes(path).c_str(), &status) == 0;
+}
+
+template <class Outputs, class Inputs, class Path>
+const std::wstring* FirstOutputThatIsAnInput(const Outputs& outputs, const Inputs& inputs, Path path)
+{
+    for (const auto& output : outputs) {
+        struct stat written {};
+        if (!FileAt(path(output), written))
+            continue;
+        for (const auto& input : inputs) {
+            struct stat read {};
+            if (FileAt(path(input), read) && read.st_dev == written.st_dev && read.st_ino == written.st_ino)
+                return &path(output);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 const std::wstring* OutputThatIsAnInput(std::initializer_list<const std::wstring*> outputs,
                                         std::initializer_list<const std::wstring*> inputs)
 {
-    for (const std::wstring* output : outputs)
-        for (const std::wstring* input : inputs)
-            if (IsSameFile(*output, *input))
-                return output;
-    return nullptr;
+    return FirstOutputThatIsAnInput(outputs, inputs, [](const std::wstring* path) -> const std::wstring& {
+        return *path;
+    });
+}
+
+const std::wstring* OutputThatIsAnInput(const std::vector<std::wstring>& outputs,
+                                        const std::vector<std::wstring>& inputs)
+{
+    return FirstOutputThatIsAnInput(outputs, inputs, [](const std::wstring& path) -> const std::wstring& {
+        return path;
+    });
 }
 
 namespace {

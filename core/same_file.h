@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 // Whether a file about to be written is one being read: links and other names
 // of an input must not make a conversion write over it.
@@ -12,9 +13,11 @@
 [[nodiscard]] bool IsSameFile(const std::wstring& a, const std::wstring& b);
 
 /// The first output that is the same file as one of the inputs, or null when
-/// none is.
+/// none is. An output that does not exist yet is none, and costs one look.
 [[nodiscard]] const std::wstring* OutputThatIsAnInput(std::initializer_list<const std::wstring*> outputs,
                                                       std::initializer_list<const std::wstring*> inputs);
+[[nodiscard]] const std::wstring* OutputThatIsAnInput(const std::vector<std::wstring>& outputs,
+                                                      const std::vector<std::wstring>& inputs);
 
 /// What a path names, so that two spellings of one file compare equal: the
 /// file a symbolic link leads to, its folder resolved ("./", "//", "..",

@@ -163,12 +163,10 @@ int RunTransform(CConsole& console, const std::vector<std::wstring>& files, cons
         const std::vector<std::wstring> written = TraceSourceFiles(output);
         std::vector<std::wstring> inputs = TraceSourceFiles(path);
         inputs.insert(inputs.end(), sources.begin(), sources.end());
-        for (const std::wstring& input : inputs)
-            for (const std::wstring& file : written)
-                if (IsSameFile(file, input)) {
-                    console.Error(path, OutputIsInputMessage(file));
-                    return FileOutcome::Failed;
-                }
+        if (const std::wstring* clash = OutputThatIsAnInput(written, inputs)) {
+            console.Error(path, OutputIsInputMessage(*clash));
+            return FileOutcome::Failed;
+        }
         if (traceFile ? !ClaimSavedFiles(console, claims, path, {&written.front(), &written.back()})
                       : !ClaimOutputs(console, claims, path, {&output}))
             return FileOutcome::Failed;
