@@ -180,6 +180,12 @@ std::vector<std::wstring> CTraceMenu::EditLines() const
     return texts;
 }
 
+QString CTraceMenu::AskForFile(FileDialogRequest request)
+{
+    request.directory = m_view.DialogFolder();
+    return m_prompts.GetOpenFileName(&m_view, request);
+}
+
 void CTraceMenu::ShowError(std::wstring_view text)
 {
     m_view.ShowErrorBox(text);
@@ -314,9 +320,7 @@ void CTraceMenu::RunWithReference(ReferenceArithmetic arithmetic)
     const std::optional<TraceText> text = ReadShownText();
     if (!text)
         return;
-    FileDialogRequest request = TraceFileDialogRequest();
-    request.directory = m_view.DialogFolder();
-    const QString chosen = m_prompts.GetOpenFileName(&m_view, request);
+    const QString chosen = AskForFile(TraceFileDialogRequest());
     if (chosen.isEmpty())
         return;
     ImportResult reference = ReadTraceFile(chosen, ImportOptions().parameter);
@@ -338,9 +342,7 @@ void CTraceMenu::RunWithFixture(bool embed)
     const std::optional<TraceText> text = ReadShownText();
     if (!text)
         return;
-    FileDialogRequest request = FixtureDialogRequest();
-    request.directory = m_view.DialogFolder();
-    const QString chosen = m_prompts.GetOpenFileName(&m_view, request);
+    const QString chosen = AskForFile(FixtureDialogRequest());
     if (chosen.isEmpty())
         return;
     Outcome<TwoPortFixture> fixture = ReadTwoPortFixture(QFile::encodeName(chosen).toStdString());
@@ -379,9 +381,7 @@ void CTraceMenu::OnResample()
     if (!text)
         return;
     const auto chooseGrid = [this]() -> std::optional<CResampleDlg::ChosenGrid> {
-        FileDialogRequest request = TraceFileDialogRequest();
-        request.directory = m_view.DialogFolder();
-        const QString chosen = m_prompts.GetOpenFileName(&m_view, request);
+        const QString chosen = AskForFile(TraceFileDialogRequest());
         if (chosen.isEmpty())
             return std::nullopt;
         ImportResult read = ReadTraceFile(chosen, ImportOptions().parameter);

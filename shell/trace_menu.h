@@ -83,6 +83,8 @@ private:
     /// rewritten as one change, or the refusal in the error box.
     void Apply(const Outcome<TraceOperation>& operation);
 
+    /// A file to read, asked in a file dialog that starts where the view's do; empty when cancelled.
+    QString AskForFile(FileDialogRequest request);
     void RunWithReference(ReferenceArithmetic arithmetic);
     void RunWithValue(CValueOperationDlg::Kind kind);
     void RunWithFixture(bool embed);

@@ -12,21 +12,20 @@
 //   qelcorvane_screenshot_trace_menu TRACE OUTPUT.png [smith|logMagnitude|phase|...] [OPERATION=VALUE] [WIDTHxHEIGHT] [dark]
 
 #include "res/resource_ids.h"
+#include "screenshot_window.h"
 #include "shell/main_frame.h"
 #include "shell/qt_prompts.h"
 #include "shell/trace_app.h"
-#include "shell/trace_edit.h"
 #include "shell/trace_view.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
 
@@ -34,15 +33,7 @@
 
 namespace {
 
-int KindCommand(const QString& name)
-{
-    const QStringList names = {QStringLiteral("logMagnitude"), QStringLiteral("phase"),
-                               QStringLiteral("groupDelay"), QStringLiteral("realImaginary"),
-                               QStringLiteral("vswr"), QStringLiteral("smith")};
-    const qsizetype index = names.indexOf(name);
-    return index < 0 ? 0 : ID_PLOT_KIND_LOG_MAGNITUDE + static_cast<int>(index);
-}
-
+/// The Trace menu's command by its name ("delay", "deembed"); 0 for none.
 int OperationCommand(const QString& name)
 {
     const struct {
@@ -56,6 +47,12 @@ int OperationCommand(const QString& name)
         if (name == QLatin1String(operation.name))
             return operation.command;
     return 0;
+}
+
+bool AsksForAFile(int command)
+{
+    return command != ID_TRACE_DELAY && command != ID_TRACE_PHASE_OFFSET && command != ID_TRACE_GAIN &&
+           command != ID_TRACE_SMOOTH && command != ID_TRACE_RESAMPLE;
 }
 
 /// The real dialogs, with the file dialog answered by the file named.
@@ -77,7 +74,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s TRACE OUTPUT.png [kind] [OPERATION=VALUE] [WIDTHxHEIGHT] [dark]\n", argv[0]);
         return 2;
     }
-    const int kind = KindCommand(argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("smith"));
+    const int kind = screenshot::KindCommand(argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("smith"));
     if (kind == 0) {
         std::fprintf(stderr, "no chart kind %s\n", argv[3]);
         return 2;
@@ -89,46 +86,28 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "no operation %s\n", argv[4]);
         return 2;
     }
-    QSize size(1180, 640);
-    if (argc >= 6) {
-        const QStringList parts = QString::fromLocal8Bit(argv[5]).split(QLatin1Char('x'));
-        size = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
-        if (size.isEmpty()) {
-            std::fprintf(stderr, "no window size %s\n", argv[5]);
-            return 2;
-        }
+    const std::optional<QSize> size =
+        argc >= 6 ? screenshot::WindowSize(QString::fromLocal8Bit(argv[5])) : QSize(1180, 640);
+    if (!size) {
+        std::fprintf(stderr, "no window size %s\n", argv[5]);
+        return 2;
     }
-    if (argc == 7) {
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-        dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
-        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-        dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
-        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-        dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
-        QApplication::setPalette(dark);
-    }
+    if (argc == 7)
+        screenshot::UseDarkPalette();
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
 
     AnsweringPrompts prompts;
-    if (command != ID_TRACE_DELAY && command != ID_TRACE_PHASE_OFFSET && command != ID_TRACE_GAIN &&
-        command != ID_TRACE_SMOOTH && command != ID_TRACE_RESAMPLE)
+    if (AsksForAFile(command))
         prompts.file = value;
     CTraceApp app(prompts);
     if (!app.InitInstance(QString::fromLocal8Bit(argv[1])))
         return 1;
-    CMainFrame& frame = *app.MainFrame();
-    frame.setGeometry(QRect(QPoint(0, 0), size));
-    frame.activateWindow();
-    if (!QTest::qWaitForWindowExposed(&frame) || !frame.TraceView().IsLoaded()) {
-        std::fprintf(stderr, "the window did not open the trace\n");
+    CMainFrame* frame = screenshot::ShowWindow(app, *size);
+    if (frame == nullptr)
         return 1;
-    }
-    frame.OnCommand(kind);
-    CTraceEdit& edit = frame.TraceView().Edit();
-    edit.setTextCursor(QTextCursor(edit.document()->findBlockByNumber(edit.document()->blockCount() * 2 / 5)));
-    edit.centerCursor();
+    frame->OnCommand(kind);
+    screenshot::PutCursorInTheText(frame->TraceView().Edit());
     QTest::qWait(200);
 
     // Once the dialog is up: the value typed, the preview drawn, the screen
@@ -138,7 +117,6 @@ int main(int argc, char* argv[])
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             std::fprintf(stderr, "no dialog opened\n");
-            QApplication::exit(1);
             return;
         }
         if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("valueEdit")); field && !value.isEmpty())
@@ -146,15 +124,15 @@ int main(int argc, char* argv[])
         if (auto* points = dialog->findChild<QSpinBox*>(QStringLiteral("pointsSpin")); points && !value.isEmpty())
             points->setValue(value.toInt());
         QTest::qWait(300);
-        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
-                                                                               frame.height());
+        const QPixmap picture =
+            QGuiApplication::primaryScreen()->grabWindow(0, frame->x(), frame->y(), frame->width(), frame->height());
         if (picture.save(QString::fromLocal8Bit(argv[2])))
             status = 0;
         else
             std::fprintf(stderr, "cannot write %s\n", argv[2]);
         dialog->reject();
     });
-    frame.OnCommand(command);
-    frame.hide();
+    frame->OnCommand(command);
+    frame->hide();
     return status;
 }

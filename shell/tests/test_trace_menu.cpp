@@ -131,6 +131,8 @@ private:
     void WriteFile(const QString& name, const QByteArray& bytes) const;
     /// A text trace of these values, with its side file.
     void WriteTrace(const QString& name, const ExchangeTrace& trace) const;
+    /// magnitude exp(-j 2 pi f T) on the trace's frequencies: a line of delay T.
+    ExchangeTrace DelayLine(double magnitude, double seconds) const;
     /// Opens the text trace, its comment block with a line of the user's.
     void OpenTrace(ShellHarness& shell) const;
 
@@ -164,6 +166,15 @@ void TestTraceMenu::WriteTrace(const QString& name, const ExchangeTrace& trace) 
     QVERIFY(data);
     lines.insert(lines.end(), data->begin(), data->end());
     test::WriteTextTraceFile(File(name), lines);
+}
+
+ExchangeTrace TestTraceMenu::DelayLine(double magnitude, double seconds) const
+{
+    ExchangeTrace line;
+    line.frequencies = m_stimulus;
+    for (const double f : m_stimulus)
+        line.values[0].push_back(std::polar(magnitude, -2.0 * std::numbers::pi * f * seconds));
+    return line;
 }
 
 void TestTraceMenu::OpenTrace(ShellHarness& shell) const
@@ -478,11 +489,7 @@ void TestTraceMenu::deembeddingAndEmbeddingGiveTheTraceBack()
                    QByteArray::number(turn) + " 0.08 -20\n";
     }
     WriteFile("fixture.s2p", fixture);
-    ExchangeTrace reflection;
-    reflection.frequencies = m_stimulus;
-    for (const double f : m_stimulus)
-        reflection.values[0].push_back(std::polar(0.6, -2.0 * std::numbers::pi * f * 0.7e-9));
-    WriteTrace("reflection.txt", reflection);
+    WriteTrace("reflection.txt", DelayLine(0.6, 0.7e-9));
     ShellHarness shell;
     shell.Open(File("reflection.txt"));
     const ExchangeTrace original = ReadTraceText(StdLines(shell.edit().Lines()))->trace;
@@ -547,11 +554,7 @@ void TestTraceMenu::moreThanAMemoryTraceHoldsIsWarnedNotRefused()
 void TestTraceMenu::theRemovedDelayIsTold()
 {
     // A line of 250 ps: the fitted delay comes out to the text's precision.
-    ExchangeTrace line;
-    line.frequencies = m_stimulus;
-    for (const double f : m_stimulus)
-        line.values[0].push_back(std::polar(0.5, -2.0 * std::numbers::pi * f * 250e-12));
-    WriteTrace("line.txt", line);
+    WriteTrace("line.txt", DelayLine(0.5, 250e-12));
     ShellHarness shell;
     shell.Open(File("line.txt"));
 
