@@ -208,15 +208,22 @@ OperationPreview CTraceMenu::PreviewOf(const TraceText& text)
             m_plotPane.ShowPreview(nullptr);
             return {};
         }
-        std::vector<std::array<double, 2>> removedDelays;
-        const Outcome<ExchangeTrace> result = ApplyOperation(text.trace, *operation, removedDelays);
-        const Verdict held = result ? CheckTextHolds(*result) : Verdict(Refusal{result.error()});
-        if (!held) {
+        // Run from the dialog's event loop, which nothing may cross: exhausted
+        // memory is told as the refusal.
+        try {
+            std::vector<std::array<double, 2>> removedDelays;
+            const Outcome<ExchangeTrace> result = ApplyOperation(text.trace, *operation, removedDelays);
+            const Verdict held = result ? CheckTextHolds(*result) : Verdict(Refusal{result.error()});
+            if (held) {
+                m_plotPane.ShowPreview(&*result);
+                return {};
+            }
             m_plotPane.ShowPreview(nullptr);
             return held.error();
+        } catch (const std::exception& failure) {
+            m_plotPane.ShowPreview(nullptr);
+            return FailureText(failure);
         }
-        m_plotPane.ShowPreview(&*result);
-        return {};
     };
 }
 

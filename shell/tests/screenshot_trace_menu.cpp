@@ -9,7 +9,8 @@
 // (delay=-400ps), resample with a number of points, or divide, subtract, add,
 // multiply, deembed or embed with the file the file dialog answers.
 //
-//   qelcorvane_screenshot_trace_menu TRACE OUTPUT.png [smith|logMagnitude|phase|...] [OPERATION=VALUE] [WIDTHxHEIGHT] [dark]
+//   qelcorvane_screenshot_trace_menu TRACE OUTPUT.png [smith|logMagnitude|phase|...] [OPERATION=VALUE]
+//                                    [WIDTHxHEIGHT] [dark]
 
 #include "res/resource_ids.h"
 #include "screenshot_window.h"
@@ -39,10 +40,12 @@ int OperationCommand(const QString& name)
     const struct {
         const char* name;
         int command;
-    } operations[] = {{"delay", ID_TRACE_DELAY},       {"phase", ID_TRACE_PHASE_OFFSET}, {"gain", ID_TRACE_GAIN},
-                      {"smooth", ID_TRACE_SMOOTH},     {"resample", ID_TRACE_RESAMPLE},  {"divide", ID_TRACE_DIVIDE},
-                      {"subtract", ID_TRACE_SUBTRACT}, {"add", ID_TRACE_ADD},            {"multiply", ID_TRACE_MULTIPLY},
-                      {"deembed", ID_TRACE_DEEMBED},   {"embed", ID_TRACE_EMBED}};
+    } operations[] = {
+        {"delay", ID_TRACE_DELAY},       {"phase", ID_TRACE_PHASE_OFFSET}, {"gain", ID_TRACE_GAIN},
+        {"smooth", ID_TRACE_SMOOTH},     {"resample", ID_TRACE_RESAMPLE},  {"divide", ID_TRACE_DIVIDE},
+        {"subtract", ID_TRACE_SUBTRACT}, {"add", ID_TRACE_ADD},            {"multiply", ID_TRACE_MULTIPLY},
+        {"deembed", ID_TRACE_DEEMBED},   {"embed", ID_TRACE_EMBED},
+    };
     for (const auto& operation : operations)
         if (name == QLatin1String(operation.name))
             return operation.command;

@@ -161,7 +161,8 @@ void TestTraceMenu::WriteFile(const QString& name, const QByteArray& bytes) cons
 
 void TestTraceMenu::WriteTrace(const QString& name, const ExchangeTrace& trace) const
 {
-    std::vector<std::wstring> lines{L"# DataVersStimFactor = 1\r\n", L"# frequency;      real-part;      imag_part\r\n"};
+    std::vector<std::wstring> lines{L"# DataVersStimFactor = 1\r\n",
+                                    L"# frequency;      real-part;      imag_part\r\n"};
     const Outcome<std::vector<std::wstring>> data = BuildDataLines(trace);
     QVERIFY(data);
     lines.insert(lines.end(), data->begin(), data->end());
@@ -296,7 +297,8 @@ void TestTraceMenu::theDialogPreviewsTheResultUntilItCloses()
         ShellHarness shell(plotShown);
         OpenTrace(shell);
         CPlotPane& pane = shell.frame().PlotPane();
-        const std::vector<std::complex<double>> original = ReadTraceText(StdLines(shell.edit().Lines()))->trace.values[0];
+        const std::vector<std::complex<double>> original =
+            ReadTraceText(StdLines(shell.edit().Lines()))->trace.values[0];
         const QStringList before = shell.edit().Lines();
         bool shownDuring = false;
         std::vector<std::complex<double>> previewed;
@@ -404,7 +406,8 @@ void TestTraceMenu::refusalsLeaveTheText()
         } else {
             QCOMPARE(shell.prompts.modalDialogs, QStringList());
             QCOMPARE(shell.prompts.errors.size(), 1);
-            QVERIFY2(shell.prompts.errors.front().startsWith(c.error), qPrintable(name + ": " + shell.prompts.errors.front()));
+            QVERIFY2(shell.prompts.errors.front().startsWith(c.error),
+                     qPrintable(name + ": " + shell.prompts.errors.front()));
         }
         QCOMPARE(shell.edit().Lines(), before);
         QVERIFY(!shell.view().IsModified());
