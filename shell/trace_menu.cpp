@@ -40,13 +40,15 @@ QString FirstValue(CValueOperationDlg::Kind kind)
     return QStringLiteral("0");
 }
 
-/// "250.03 ps", or for two values "250.03 ps (first value), 500.00 ps (second value)".
+/// "250.000 ps", or for two values "250.000 ps (first value) and 500.000 ps
+/// (second value)", as the command line's transform notes a removed delay.
 QString DelaysText(const std::array<double, 2>& seconds, int valuesPerFrequency)
 {
-    const auto picoseconds = [](double delay) { return QString::number(delay * 1e12, 'f', 2) + QStringLiteral(" ps"); };
+    const auto picoseconds = [](double delay) { return QString::number(delay * 1e12, 'f', 3) + QStringLiteral(" ps"); };
     if (valuesPerFrequency != 2)
         return picoseconds(seconds[0]);
-    return CTraceMenu::tr("%1 (first value), %2 (second value)").arg(picoseconds(seconds[0]), picoseconds(seconds[1]));
+    return CTraceMenu::tr("%1 (first value) and %2 (second value)")
+        .arg(picoseconds(seconds[0]), picoseconds(seconds[1]));
 }
 
 /// The patterns of a file dialog's entry: "*.s?p *.ts" of "Touchstone files (*.s?p *.ts)".
@@ -260,7 +262,7 @@ void CTraceMenu::Apply(const Outcome<TraceOperation>& operation)
 void CTraceMenu::TellRemovedDelays(const std::vector<std::array<double, 2>>& delays, int valuesPerFrequency)
 {
     for (const std::array<double, 2>& removed : delays)
-        emit Note(tr("Removed the fitted delay: %1.").arg(DelaysText(removed, valuesPerFrequency)));
+        emit Note(tr("Removed a fitted delay of %1.").arg(DelaysText(removed, valuesPerFrequency)));
 }
 
 // ---- the commands ----

@@ -568,10 +568,10 @@ void TestTraceMenu::theRemovedDelayIsTold()
         return int(QDialog::Rejected);
     };
     shell.frame().OnCommand(ID_TRACE_DELAY);
-    QCOMPARE(note, QStringLiteral("The trace's fitted delay: 250.00 ps."));
+    QCOMPARE(note, QStringLiteral("The trace's fitted delay: 250.000 ps."));
 
     shell.frame().OnCommand(ID_TRACE_REMOVE_FITTED_DELAY);
-    QCOMPARE(shell.frame().statusBar()->currentMessage(), QStringLiteral("Removed the fitted delay: 250.00 ps."));
+    QCOMPARE(shell.frame().statusBar()->currentMessage(), QStringLiteral("Removed a fitted delay of 250.000 ps."));
     const ExchangeTrace flat = ReadTraceText(StdLines(shell.edit().Lines()))->trace;
     for (const std::complex<double>& value : flat.values[0])
         QVERIFY(std::abs(value - 0.5) < 1e-5);
