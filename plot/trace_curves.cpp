@@ -26,3 +26,27 @@ void CurvesFromDataLines(std::span<const DataLineValues> lines, int factor, Trac
     const bool any = !curves.curves[0].empty() || !curves.curves[1].empty();
     curves.curveCount = any ? factor : 0;
 }
+
+void CurvesFromTrace(const ExchangeTrace& trace, std::size_t firstLine, TraceCurves& curves)
+{
+    curves.curves[0].clear();
+    curves.curves[1].clear();
+    curves.curveCount = 0;
+    const int factor = trace.valuesPerFrequency;
+    const std::size_t count = trace.frequencies.size();
+    if ((factor != 1 && factor != 2) || count == 0)
+        return;
+    for (int k = 0; k < factor; ++k)
+        if (trace.values[k].size() != count)
+            return;
+    const auto step = static_cast<std::size_t>(factor);
+    for (std::size_t k = 0; k < step; ++k) {
+        std::vector<CurvePoint>& curve = curves.curves[k];
+        curve.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t dataLine = i * step + k;  // 0-based
+            curve.push_back({trace.frequencies[i], trace.values[k][i], firstLine + dataLine, dataLine + 1});
+        }
+    }
+    curves.curveCount = factor;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/exchange_trace.h"
 #include "core/text_check.h"
 
 #include <complex>
@@ -28,3 +29,11 @@ struct TraceCurves {
 TraceCurves CurvesFromDataLines(std::span<const DataLineValues> lines, int factor);
 /// The same into curves, whose vectors keep their room between calls.
 void CurvesFromDataLines(std::span<const DataLineValues> lines, int factor, TraceCurves& curves);
+
+/// The curves of a trace that is not (yet) the text, such as the result of
+/// an operation shown before it is applied: value k at frequency i is a point
+/// of curve k, numbered as the text an Open builds of the trace would number
+/// it with its first data line on the control's line firstLine (data line
+/// i factor + k + 1, on line firstLine + i factor + k). Values are as given
+/// (not rounded to floats); a trace of neither factor gives no curves.
+void CurvesFromTrace(const ExchangeTrace& trace, std::size_t firstLine, TraceCurves& curves);

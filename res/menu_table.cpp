@@ -32,6 +32,25 @@ constexpr MenuItemResource kEditItems[] = {
     {ID_EDIT_DELETE, "&Delete"},
 };
 
+// Operations on the shown trace: each rewrites its data lines as one step
+// that Undo takes back. No accelerators.
+constexpr MenuItemResource kTraceItems[] = {
+    {ID_TRACE_DIVIDE, "D&ivide by Trace..."},
+    {ID_TRACE_SUBTRACT, "S&ubtract Trace..."},
+    {ID_TRACE_ADD, "&Add Trace..."},
+    {ID_TRACE_MULTIPLY, "&Multiply by Trace..."},
+    kSeparator,
+    {ID_TRACE_DELAY, "&Delay..."},
+    {ID_TRACE_REMOVE_FITTED_DELAY, "Remove &Fitted Delay"},
+    {ID_TRACE_PHASE_OFFSET, "&Phase Offset..."},
+    {ID_TRACE_GAIN, "&Gain..."},
+    {ID_TRACE_SMOOTH, "&Smooth..."},
+    {ID_TRACE_RESAMPLE, "&Resample..."},
+    kSeparator,
+    {ID_TRACE_DEEMBED, "De-em&bed Fixture..."},
+    {ID_TRACE_EMBED, "&Embed Fixture..."},
+};
+
 // The plot beside the text; its chart kinds are on the plot's own bar. No
 // accelerators: the keys of the edit control stay as they are.
 constexpr MenuItemResource kViewItems[] = {
@@ -53,6 +72,7 @@ constexpr MenuItemResource kHelpItems[] = {
 constexpr MenuPopupResource kMainMenu[] = {
     {"&File", kFileItems},
     {"&Edit", kEditItems},
+    {"&Trace", kTraceItems},
     {"&View", kViewItems},
     {"&Help", kHelpItems},
 };

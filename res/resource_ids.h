@@ -60,3 +60,18 @@ inline constexpr int ID_PLOT_UNWRAP_PHASE = 34875;
 // The plot's scale: its value axis set by hand or autoscaled, and the group
 // delay's aperture (View > Scale...). A block of its own, 34881 to 34895.
 inline constexpr int ID_PLOT_SCALE = 34881;
+
+// The Trace menu: operations that rewrite the shown trace's data lines, each
+// one step the user can undo. A block of its own, 34929 to 34959.
+inline constexpr int ID_TRACE_DIVIDE = 34929;    // by a reference trace
+inline constexpr int ID_TRACE_SUBTRACT = 34930;
+inline constexpr int ID_TRACE_ADD = 34931;
+inline constexpr int ID_TRACE_MULTIPLY = 34932;
+inline constexpr int ID_TRACE_DELAY = 34933;
+inline constexpr int ID_TRACE_REMOVE_FITTED_DELAY = 34934;
+inline constexpr int ID_TRACE_PHASE_OFFSET = 34935;
+inline constexpr int ID_TRACE_GAIN = 34936;
+inline constexpr int ID_TRACE_SMOOTH = 34937;
+inline constexpr int ID_TRACE_RESAMPLE = 34938;
+inline constexpr int ID_TRACE_DEEMBED = 34939;    // a two-port fixture
+inline constexpr int ID_TRACE_EMBED = 34940;

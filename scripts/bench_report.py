@@ -374,6 +374,41 @@ def plot_window_section(runs, out):
     return goals
 
 
+PREVIEW_OPERATIONS = {"gain": "Gain (-3 dB, -2.5 dB)", "delay": "Delay (-400 ps, -380 ps)",
+                      "smooth": "Smooth (5 %, 10 %)", "resample": "Resample (1001, 2001 points)"}
+
+
+def trace_preview_section(runs, out):
+    goals = []
+    if not runs:
+        return goals
+    out.append("## Trace menu in the window\n")
+    out.append("`qelcorvane_bench_trace_preview`, offscreen, the window with a trace open and its plot beside the "
+               "text, the operation's dialog opened by the menu command. *Preview* is what follows a change of the "
+               "dialog's field (alternating between the two values named): the field read, the operation applied "
+               "to the shown trace, the result checked as a text would hold it, its curves handed to the plot, and "
+               "the chart computed and painted into a 1200 × 800 image. *Apply* is OK: the text read as a Save "
+               "reads it, the operation applied, the data lines built and put in place as one undo step with the "
+               "live checks, and Undo. Medians, CPU time of the process.\n")
+    out.append("| Operation | Lines | Preview, log magnitude | Preview, Smith chart | Apply and Undo | Goal |")
+    out.append("|---|---:|---:|---:|---:|---|")
+    for key, label in PREVIEW_OPERATIONS.items():
+        trace = "2001x1"
+        previews = [runs.get(f"TracePreview/{key}/{kind}/{trace}", {}).get("median")
+                    for kind in ("logMagnitude", "smith")]
+        apply = runs.get(f"TraceApply/{key}/{trace}", {}).get("median")
+        if None in previews or apply is None:
+            continue
+        slowest = max(to_us(entry) for entry in previews)
+        met = slowest < PLOT_FRAME_US
+        goals.append((f"Trace menu preview refresh, {label}, 2001 points, under {PLOT_FRAME_US / 1000:g} ms",
+                      fmt_us(slowest), met))
+        out.append(f"| {label} | 2001 | {fmt_us(to_us(previews[0]))} | {fmt_us(to_us(previews[1]))} | "
+                   f"{fmt_us(to_us(apply))} | preview {verdict(met)} |")
+    out.append("")
+    return goals
+
+
 def cli_section(lines, out):
     goals = []
     if not lines:
@@ -505,6 +540,7 @@ def main():
     goals += text_check_section(read_benchmarks(folder / "text-check.json"), body)
     goals += plot_section(read_benchmarks(folder / "plot.json"), body)
     goals += plot_window_section(read_benchmarks(folder / "plot-window.json"), body)
+    goals += trace_preview_section(read_benchmarks(folder / "trace-preview.json"), body)
     cli = (folder / "cli.txt").read_text().splitlines() if (folder / "cli.txt").exists() else []
     goals += cli_section(cli, body)
     script = (folder / "exchange-skrf.txt").read_text().splitlines() if (folder / "exchange-skrf.txt").exists() else []

@@ -40,13 +40,17 @@ int DataLineWidth(const CTraceEdit& edit)
     return text + edit.ProblemMarginWidth() + scrollBar + 2 * edit.frameWidth() + slack;
 }
 
+/// How long a note of the Trace menu stays in the status bar.
+constexpr int kNoteMs = 15000;
+
 const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
 const QString kSplitterKey = QStringLiteral("MainWindow/splitter");
 
 } // namespace
 
 CMainFrame::CMainFrame(CCommandTarget& application, CPrompts& prompts)
-    : m_application(application), m_traceView(prompts), m_plotPane(m_traceView, prompts)
+    : m_application(application), m_traceView(prompts), m_plotPane(m_traceView, prompts),
+      m_traceMenu(m_traceView, m_plotPane, prompts)
 {
     setWindowTitle(LoadResourceString(IDR_MAINFRAME));
     // The text at the left, the plot at the right; the plot may be hidden.
@@ -74,6 +78,8 @@ CMainFrame::CMainFrame(CCommandTarget& application, CPrompts& prompts)
     statusBar()->addWidget(m_checkStatus, 1);
     statusBar()->hide();
     connect(&m_traceView, &CTraceView::CheckStatusChanged, this, &CMainFrame::OnCheckStatus);
+    // What an operation found shows in place of the summary for a while.
+    connect(&m_traceMenu, &CTraceMenu::Note, this, [this](const QString& note) { statusBar()->showMessage(note, kNoteMs); });
 
     // Accelerators are seen before the focused control handles the key.
     installEventFilter(this);
@@ -162,6 +168,8 @@ CommandState CMainFrame::CommandEnabled(int id) const
         return state;
     if (const CommandState state = m_plotPane.CommandEnabled(id); state != CommandState::NotMine)
         return state;
+    if (const CommandState state = m_traceMenu.CommandEnabled(id); state != CommandState::NotMine)
+        return state;
     // The frame has no commands of its own.
     return m_application.CommandEnabled(id);
 }
@@ -178,6 +186,8 @@ void CMainFrame::OnCommand(int id)
     if (m_traceView.RouteCommand(id))
         return;
     if (m_plotPane.RouteCommand(id))
+        return;
+    if (m_traceMenu.RouteCommand(id))
         return;
     m_application.RouteCommand(id);
 }

@@ -2,6 +2,7 @@
 
 #include "shell/command_target.h"
 #include "shell/plot_pane.h"
+#include "shell/trace_menu.h"
 #include "shell/trace_view.h"
 
 #include <QMainWindow>
@@ -17,7 +18,8 @@ class QMimeData;
 /// The main window: menu, accelerators and title around the one trace view
 /// and the plot beside it (a splitter between them), and a status bar with
 /// the live check's summary while a trace is loaded. It offers every command
-/// to the view first, then to the plot, then to the application, and asks the
+/// to the view first, then to the plot, then to the Trace menu, then to the
+/// application, and asks the
 /// view's save-changes gate before it closes. It tells of files dropped on it
 /// (FilesDropped); its size and position are kept across runs.
 class CMainFrame : public QMainWindow {
@@ -30,6 +32,7 @@ public:
 
     CTraceView& TraceView() { return m_traceView; }
     CPlotPane& PlotPane() { return m_plotPane; }
+    CTraceMenu& TraceMenu() { return m_traceMenu; }
     QSplitter& Splitter() { return m_splitter; }
 
     /// NotMine when no one handles id, else its enabling rule along the route.
@@ -84,6 +87,7 @@ private:
     QSplitter m_splitter;  // before the two it holds: it goes after them
     CTraceView m_traceView;
     CPlotPane m_plotPane;
+    CTraceMenu m_traceMenu;
     QLabel* m_checkStatus = nullptr;  // in the status bar, which owns it
     QMenu* m_recentFilesMenu = nullptr;  // in the File menu, which owns it
 };

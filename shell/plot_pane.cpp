@@ -344,7 +344,7 @@ void CPlotPane::OnTraceReplaced()
 void CPlotPane::Refresh()
 {
     m_refreshTimer.stop();
-    if (isHidden()) {
+    if (isHidden() || m_previewShown) {
         m_stale = true;
         return;
     }
@@ -353,6 +353,41 @@ void CPlotPane::Refresh()
     const std::vector<DataLineValues> lines = check.DataLines();
     m_plot.SetCurves(CurvesFromDataLines(lines, check.Summary().factor));
     UpdateMarker();
+}
+
+void CPlotPane::ShowPreview(const ExchangeTrace* result)
+{
+    if (!m_previewShown) {
+        m_previewShown = true;
+        // The result's lines will stand where the text's data lines start.
+        const TextCheck& check = m_view.Edit().Check();
+        const std::vector<DataLineValues> lines = check.DataLines();
+        m_previewFirstLine = lines.empty() ? check.LineCount() : lines.front().line;
+        if (isHidden()) {
+            // Shown without a word to the settings: the preview's, not the user's.
+            m_shownForPreview = true;
+            show();
+        }
+    }
+    m_refreshTimer.stop();
+    if (result != nullptr)
+        CurvesFromTrace(*result, m_previewFirstLine, m_previewCurves);
+    else
+        m_previewCurves = TraceCurves();
+    m_plot.SetCurves(m_previewCurves);
+    UpdateMarker();
+}
+
+void CPlotPane::ClearPreview()
+{
+    if (!m_previewShown)
+        return;
+    m_previewShown = false;
+    if (m_shownForPreview) {
+        m_shownForPreview = false;
+        hide();
+    }
+    Refresh();
 }
 
 void CPlotPane::UpdateMarker()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/exchange_trace.h"
 #include "plot/chart_kind.h"
+#include "plot/trace_curves.h"
 #include "shell/command_state.h"
 #include "shell/plot_bar.h"
 #include "shell/plot_widget.h"
@@ -49,7 +51,17 @@ public:
     void SetScale(ChartKind kind, const ValueScale& scale, const DelayAperture& aperture);
 
     /// Reads the text's points again now; while hidden, once shown again.
+    /// Not while a preview is shown: the text's points wait for its end.
     void Refresh();
+
+    // The preview of an operation, while its dialog is open.
+    /// Shows result (nothing: no result, an empty chart) in place of the
+    /// text's points, numbered as the text would have it after the operation;
+    /// a hidden plot is shown for it. Edits of the text wait until ClearPreview.
+    void ShowPreview(const ExchangeTrace* result);
+    /// The text's points again, and the plot hidden again when the preview showed it.
+    void ClearPreview();
+    bool PreviewShown() const { return m_previewShown; }
     /// Whether an edit waits for the next refresh.
     bool RefreshPending() const { return m_refreshTimer.isActive(); }
     /// Writes the chart as PNG or SVG by path's extension; false with a
@@ -94,4 +106,8 @@ private:
     CPlotWidget m_plot;
     QTimer m_refreshTimer;
     bool m_stale = true;  // the text changed while the plot was hidden
+    bool m_previewShown = false;
+    bool m_shownForPreview = false;  // hidden before the preview
+    std::size_t m_previewFirstLine = 0;  // the text's first data line, where the result's lines would start
+    TraceCurves m_previewCurves;  // kept between previews: no allocation churn while typing
 };

@@ -9,9 +9,11 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPalette>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,6 +149,43 @@ QStringList CTraceEdit::Lines() const
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         lines.append(block.text());
     return lines;
+}
+
+void CTraceEdit::ReplaceLinesFrom(int first, const QStringList& lines)
+{
+    const int cursorLine = textCursor().blockNumber();
+    const int cursorColumn = textCursor().positionInBlock();
+    const int scrolled = verticalScrollBar()->value();
+
+    QString text;
+    qsizetype length = 0;
+    for (const QString& line : lines)
+        length += line.size() + 1;
+    text.reserve(length);
+    for (const QString& line : lines) {
+        text += line;
+        text += kLineFeed;
+    }
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    const QTextBlock firstBlock = document()->findBlockByNumber(first);
+    if (firstBlock.isValid()) {
+        cursor.setPosition(firstBlock.position());
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    } else {
+        // Past the last line: the new lines start on a line of their own.
+        cursor.movePosition(QTextCursor::End);
+        if (!cursor.block().text().isEmpty())
+            text.prepend(kLineFeed);
+    }
+    cursor.insertText(text);
+    cursor.endEditBlock();
+
+    const QTextBlock cursorBlock = document()->findBlockByNumber(std::min(cursorLine, blockCount() - 1));
+    QTextCursor kept(cursorBlock);
+    kept.setPosition(cursorBlock.position() + std::min(cursorColumn, cursorBlock.length() - 1));
+    setTextCursor(kept);
+    verticalScrollBar()->setValue(scrolled);
 }
 
 void CTraceEdit::SetReadOnly(bool readOnly)

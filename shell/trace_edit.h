@@ -32,6 +32,12 @@ public:
     void SetText(const QString& text);
     /// The text as lines, whatever the wrapping on screen.
     QStringList Lines() const;
+    /// Replaces the lines from `first` to the end with `lines` (each without
+    /// its line end; a line break follows each, as after an Open) as one
+    /// change the user made: one step Undo takes back whole, a change
+    /// notification, the lines checked again, no limit. The cursor keeps its
+    /// line and column where they still are, and the view its scroll position.
+    void ReplaceLinesFrom(int first, const QStringList& lines);
     /// A line without the white space a Save trims from it (core/line_trim.h).
     static QStringView TrimmedLine(QStringView line);
 

@@ -62,6 +62,8 @@ public:
     /// Replaces lines with the non-blank lines of the edit text, trimmed, each
     /// ending in CR LF.
     void CollectEditLines(std::vector<std::wstring>& lines) const;
+    /// The error box; an empty text shows "unknown error !".
+    void ShowErrorBox(std::wstring_view text);
 
     // The view's commands.
     void OnFileOpen();
@@ -127,9 +129,6 @@ private:
     void CloseTrace();
     /// Shows what the data set holds as the trace being edited, unmodified.
     void ShowTraceData();
-    /// True on failure: collects the edit lines and saves them as a memory-trace file.
-    /// The error box; an empty text shows "unknown error !".
-    void ShowErrorBox(std::wstring_view text);
     /// The end of Save and Save As: the error box after a failure, else the
     /// trace is unmodified; m_bSaveOk records the outcome.
     void EndSave(bool failed, std::wstring_view errorText);

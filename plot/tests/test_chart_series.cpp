@@ -67,6 +67,36 @@ TEST(TraceCurves, UnreadableLinesAreLeftOutAndOrderStaysAsItStands)
     EXPECT_TRUE(ComputeSeries({}, ChartKind::Smith, {}).empty());
 }
 
+TEST(TraceCurves, ATraceNumberedAsItsTextWouldBe)
+{
+    TextCheck check;
+    check.SetText({L"# DataVersStimFactor = 2", L"", L"1e9; 0.5; 0", L"1e9; 0.25; 0.5", L"2e9; 0.125; 0",
+                   L"2e9; 0.0625; -1"});
+    ExchangeTrace trace;
+    trace.frequencies = {1e9, 2e9};
+    trace.valuesPerFrequency = 2;
+    trace.values[0] = {Complex(0.5, 0), Complex(0.125, 0)};
+    trace.values[1] = {Complex(0.25, 0.5), Complex(0.0625, -1)};
+    TraceCurves fromTrace;
+    CurvesFromTrace(trace, 2, fromTrace);
+    const TraceCurves fromText = CurvesFromDataLines(check.DataLines(), 2);
+    ASSERT_EQ(fromTrace.curveCount, 2);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(fromTrace.curves[k].size(), fromText.curves[k].size());
+        for (std::size_t i = 0; i < fromText.curves[k].size(); ++i) {
+            EXPECT_EQ(fromTrace.curves[k][i].frequency, fromText.curves[k][i].frequency);
+            EXPECT_EQ(fromTrace.curves[k][i].value, fromText.curves[k][i].value);
+            EXPECT_EQ(fromTrace.curves[k][i].line, fromText.curves[k][i].line);
+            EXPECT_EQ(fromTrace.curves[k][i].dataLine, fromText.curves[k][i].dataLine);
+        }
+    }
+    // Values that do not match the frequencies give no curves.
+    trace.values[1].pop_back();
+    CurvesFromTrace(trace, 2, fromTrace);
+    EXPECT_EQ(fromTrace.curveCount, 0);
+    EXPECT_TRUE(fromTrace.curves[0].empty());
+}
+
 TEST(TraceCurves, TheSecondValueOfAnUnreadableFrequencyIsLeftOut)
 {
     std::vector<DataLineValues> lines = DataLinesOf({1e9, 1e9, 2e9, 2e9}, {0.1, 0.2, 0.3, 0.4});

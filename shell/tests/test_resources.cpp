@@ -2,6 +2,7 @@
 // the frame built from them.
 
 #include "res/accelerator_table.h"
+#include "res/menu_table.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "shell/main_frame.h"
@@ -22,6 +23,7 @@ private slots:
     void menuItems_data();
     void menuItems();
     void menuHasNothingElse();
+    void mnemonicsDoNotClash();
     void accelerators_data();
     void accelerators();
     void acceleratorTableHasTenKeys();
@@ -73,16 +75,30 @@ void TestResources::menuItems_data()
         {1, "&Edit", 57634, "&Copy\tCtrl+C"},
         {1, "&Edit", 57637, "&Paste\tCtrl+V"},
         {1, "&Edit", 32774, "&Delete"},
-        {2, "&View", 34865, "&Plot"},
-        {2, "&View", kSeparator, ""},
-        {2, "&View", 34866, "&Save Plot As..."},
-        {2, "&View", 34867, "C&opy Plot"},
-        {2, "&View", kSeparator, ""},
-        {2, "&View", 34868, "&Reset Zoom"},
-        {2, "&View", 34881, "S&cale..."},
-        {3, "&Help", 57664, "&About Corvane..."},
-        {3, "&Help", kSeparator, ""},
-        {3, "&Help", 32776, "About this &MemTrace..."},
+        {2, "&Trace", 34929, "D&ivide by Trace..."},
+        {2, "&Trace", 34930, "S&ubtract Trace..."},
+        {2, "&Trace", 34931, "&Add Trace..."},
+        {2, "&Trace", 34932, "&Multiply by Trace..."},
+        {2, "&Trace", kSeparator, ""},
+        {2, "&Trace", 34933, "&Delay..."},
+        {2, "&Trace", 34934, "Remove &Fitted Delay"},
+        {2, "&Trace", 34935, "&Phase Offset..."},
+        {2, "&Trace", 34936, "&Gain..."},
+        {2, "&Trace", 34937, "&Smooth..."},
+        {2, "&Trace", 34938, "&Resample..."},
+        {2, "&Trace", kSeparator, ""},
+        {2, "&Trace", 34939, "De-em&bed Fixture..."},
+        {2, "&Trace", 34940, "&Embed Fixture..."},
+        {3, "&View", 34865, "&Plot"},
+        {3, "&View", kSeparator, ""},
+        {3, "&View", 34866, "&Save Plot As..."},
+        {3, "&View", 34867, "C&opy Plot"},
+        {3, "&View", kSeparator, ""},
+        {3, "&View", 34868, "&Reset Zoom"},
+        {3, "&View", 34881, "S&cale..."},
+        {4, "&Help", 57664, "&About Corvane..."},
+        {4, "&Help", kSeparator, ""},
+        {4, "&Help", 32776, "About this &MemTrace..."},
     };
     int previousPopup = -1;
     int position = 0;
@@ -121,13 +137,44 @@ void TestResources::menuItems()
 void TestResources::menuHasNothingElse()
 {
     test::ShellHarness shell;
-    QCOMPARE(shell.frame().menuBar()->actions().size(), 4);
+    QCOMPARE(shell.frame().menuBar()->actions().size(), 5);
     // The menu's items, Import and Export with their separator, and the Open
     // Recent submenu with its separator.
     QCOMPARE(Popup(shell.frame(), 0)->actions().size(), 7 + 3 + 2);
     QCOMPARE(Popup(shell.frame(), 1)->actions().size(), 6);
-    QCOMPARE(Popup(shell.frame(), 2)->actions().size(), 7);
-    QCOMPARE(Popup(shell.frame(), 3)->actions().size(), 3);
+    QCOMPARE(Popup(shell.frame(), 2)->actions().size(), 14);
+    QCOMPARE(Popup(shell.frame(), 3)->actions().size(), 7);
+    QCOMPARE(Popup(shell.frame(), 4)->actions().size(), 3);
+}
+
+void TestResources::mnemonicsDoNotClash()
+{
+    // The letter after "&" (not "&&"), in each popup and in the bar.
+    const auto mnemonic = [](const char* text) {
+        const QString item = QString::fromUtf8(text);
+        for (qsizetype index = 0; index + 1 < item.size(); ++index) {
+            if (item[index] != QLatin1Char('&'))
+                continue;
+            if (item[index + 1] != QLatin1Char('&'))
+                return item[index + 1].toLower();
+            ++index;
+        }
+        return QChar();
+    };
+    QString bar;
+    for (const MenuPopupResource& popup : MainMenuResource()) {
+        const QChar popupLetter = mnemonic(popup.text);
+        QVERIFY2(!bar.contains(popupLetter), popup.text);
+        bar += popupLetter;
+        QString letters;
+        for (const MenuItemResource& item : popup.items) {
+            if (item.text == nullptr)
+                continue;
+            const QChar letter = mnemonic(item.text);
+            QVERIFY2(!letter.isNull() && !letters.contains(letter), item.text);
+            letters += letter;
+        }
+    }
 }
 
 void TestResources::accelerators_data()
