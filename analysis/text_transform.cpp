@@ -56,17 +56,9 @@ Verdict CheckTextHolds(const ExchangeTrace& trace)
     if (count * factor > kMaxDataLines)
         return Refusal{L"the result has " + FormatDecimal(static_cast<long long>(count * factor)) +
                        L" data lines: a text holds at most " + FormatDecimal(static_cast<long long>(kMaxDataLines))};
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t k = 0; k < factor; ++k) {
-            const std::complex<double> value = trace.values[k][i];
-            // A Save stores the nearest float, beyond the float range infinity.
-            for (const double part : {value.real(), value.imag()})
-                if (!std::isfinite(static_cast<float>(part)))
-                    return Refusal{L"the result at " + FrequencyText(trace.frequencies[i]) + L" is " +
-                                   FormatShortest(part) + L", beyond the largest number a trace holds, " +
-                                   FormatShortest(std::numeric_limits<float>::max())};
-        }
-    }
+    // A Save stores the nearest float of each part.
+    if (std::wstring problem = FloatRangeProblem(trace); !problem.empty())
+        return Refusal{std::move(problem)};
     return Passed{};
 }
 

@@ -301,3 +301,11 @@ Outcome<ExchangeTrace> Embedded(const ExchangeTrace& trace, const TwoPortFixture
 {
     return ThroughFixture(trace, fixture, rule, FixtureDirection::Add);
 }
+
+std::wstring RemovedDelayText(const std::array<double, 2>& seconds, int valuesPerFrequency)
+{
+    const auto picoseconds = [](double delay) { return FormatFixed(delay * 1e12, 3) + L" ps"; };
+    if (valuesPerFrequency != 2)
+        return picoseconds(seconds[0]);
+    return picoseconds(seconds[0]) + L" (first value) and " + picoseconds(seconds[1]) + L" (second value)";
+}

@@ -41,6 +41,10 @@ struct DelayRemoval {
     ExchangeTrace trace;
     std::array<double, 2> seconds{};  // [k]: fitted to value k (FitDelay); [1] is 0 for one value
 };
+/// The delays removed, for a note: "250.000 ps", or for a trace of two values
+/// "250.000 ps (first value) and 500.000 ps (second value)".
+std::wstring RemovedDelayText(const std::array<double, 2>& seconds, int valuesPerFrequency);
+
 /// Each value without the delay FitDelay fits to it (each value of a
 /// two-value trace on its own); magnitudes kept. Refused: frequencies that do
 /// not increase, a value that no delay can be fitted to.

@@ -111,6 +111,26 @@ void RenormaliseTo50(ExchangeTrace& trace)
     trace.referenceImpedance = 50.0;
 }
 
+std::wstring FloatRangeProblem(const ExchangeTrace& trace)
+{
+    // The largest part tells at a glance (NaN fails the comparison) whether
+    // one needs naming: most traces never look further.
+    double largest = 0.0;
+    for (int k = 0; k < trace.valuesPerFrequency; ++k)
+        for (const std::complex<double>& value : trace.values[k])
+            largest = std::max({largest, std::fabs(value.real()), std::fabs(value.imag())});
+    if (largest <= std::numeric_limits<float>::max() || std::isfinite(static_cast<float>(largest)))
+        return {};
+    for (std::size_t i = 0; i < trace.frequencies.size(); ++i)
+        for (int k = 0; k < trace.valuesPerFrequency; ++k) {
+            const std::complex<double> value = trace.values[k][i];
+            if (!std::isfinite(static_cast<float>(value.real())) || !std::isfinite(static_cast<float>(value.imag())))
+                return L"the value (" + FormatShortest(value.real()) + L", " + FormatShortest(value.imag()) +
+                       L") at " + FormatShortest(trace.frequencies[i]) + L" Hz is beyond the float range a memory trace holds";
+        }
+    return {};
+}
+
 bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerSource, CTraceData& out,
                            std::wstring& error, TraceLines lines)
 {
@@ -131,25 +151,10 @@ bool TraceDataFromExchange(const ExchangeTrace& trace, const CTraceData* headerS
         return false;
     }
 
-    // A memory trace holds each part as a float: a value it cannot hold is
-    // refused, naming its frequency, not stored as infinite. The largest part
-    // tells at a glance (NaN fails the comparison) whether one needs naming.
-    double largest = 0.0;
-    for (int k = 0; k < factor; ++k)
-        for (const std::complex<double>& value : trace.values[k])
-            largest = std::max({largest, std::fabs(value.real()), std::fabs(value.imag())});
-    const bool fits = largest <= std::numeric_limits<float>::max() ||
-                      std::isfinite(static_cast<float>(largest));  // a part that rounds down to the largest float
-    for (std::size_t i = 0; !fits && i < count; ++i)
-        for (int k = 0; k < factor; ++k) {
-            const std::complex<double> value = trace.values[k][i];
-            if (!std::isfinite(static_cast<float>(value.real())) || !std::isfinite(static_cast<float>(value.imag()))) {
-                error = L"the value (" + FormatShortest(value.real()) + L", " + FormatShortest(value.imag()) +
-                        L") at " + FormatShortest(trace.frequencies[i]) +
-                        L" Hz is beyond the float range a memory trace holds";
-                return false;
-            }
-        }
+    if (std::wstring problem = FloatRangeProblem(trace); !problem.empty()) {
+        error = std::move(problem);
+        return false;
+    }
 
     // Nothing below can fail: out is filled in place, so that a caller who
     // makes many data sets in one reuses the storage of its lines.

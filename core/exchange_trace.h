@@ -45,6 +45,12 @@ ExchangeTrace ResampleLinear(const ExchangeTrace& trace, std::size_t points, std
 /// ohms is left as it is.
 void RenormaliseTo50(ExchangeTrace& trace);
 
+/// Why a trace's values cannot be stored as a memory trace or a text stores
+/// them, each part as the nearest float: "the value (1e+39, 0) at 1e+09 Hz is
+/// beyond the float range a memory trace holds" for the first that is not finite or
+/// beyond a float's range; empty when every value can.
+std::wstring FloatRangeProblem(const ExchangeTrace& trace);
+
 /// The memory-trace data set of a trace: header bytes from headerSource
 /// (nullptr: the default header), stimulus and response arrays filled and,
 /// with TraceLines::Built, the text lines too, the data set then holding what

@@ -40,15 +40,10 @@ QString FirstValue(CValueOperationDlg::Kind kind)
     return QStringLiteral("0");
 }
 
-/// "250.000 ps", or for two values "250.000 ps (first value) and 500.000 ps
-/// (second value)", as the command line's transform notes a removed delay.
+/// The delays removed, in the command line's words.
 QString DelaysText(const std::array<double, 2>& seconds, int valuesPerFrequency)
 {
-    const auto picoseconds = [](double delay) { return QString::number(delay * 1e12, 'f', 3) + QStringLiteral(" ps"); };
-    if (valuesPerFrequency != 2)
-        return picoseconds(seconds[0]);
-    return CTraceMenu::tr("%1 (first value) and %2 (second value)")
-        .arg(picoseconds(seconds[0]), picoseconds(seconds[1]));
+    return QString::fromStdWString(RemovedDelayText(seconds, valuesPerFrequency));
 }
 
 /// The patterns of a file dialog's entry: "*.s?p *.ts" of "Touchstone files (*.s?p *.ts)".

@@ -368,7 +368,7 @@ void TestTraceMenu::refusalsLeaveTheText()
         {"unreadable reference", ID_TRACE_MULTIPLY, "bad.s1p", nullptr, "", "bad.s1p:3: "},
         {"not a fixture", ID_TRACE_DEEMBED, "one.s1p", nullptr, "", "one.s1p: "},
         {"beyond a float", ID_TRACE_GAIN, "", Typing("800"),
-         "the result at 1 GHz is 5e+39, beyond the largest number a trace holds, 3.4028235e+38", ""},
+         "the value (5e+39, 0) at 1e+09 Hz is beyond the float range a memory trace holds", ""},
         {"smoothing out of range", ID_TRACE_SMOOTH, "", Typing("30"),
          "the smoothing must be above 0 % and at most 25 %, not 30 %", ""},
         {"resample beyond the trace", ID_TRACE_RESAMPLE, "",

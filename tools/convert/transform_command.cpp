@@ -88,15 +88,6 @@ namespace {
     return true;
 }
 
-/// "removed a fitted delay of 1234.567 ps" (and the second value's).
-std::wstring RemovedDelayNote(const std::array<double, 2>& seconds, int values)
-{
-    std::wstring note = L"removed a fitted delay of " + FormatFixed(seconds[0] * 1e12, 3) + L" ps";
-    if (values == 2)
-        note += L" (first value) and " + FormatFixed(seconds[1] * 1e12, 3) + L" ps (second value)";
-    return note;
-}
-
 } // namespace
 
 int RunTransform(CConsole& console, const std::vector<std::wstring>& files, const TransformSettings& settings)
@@ -186,7 +177,7 @@ int RunTransform(CConsole& console, const std::vector<std::wstring>& files, cons
         for (const std::wstring& note : read.trace.notes)
             console.NoteAbout(path, note);
         for (const std::array<double, 2>& delay : transformed->removedDelays)
-            console.NoteAbout(path, RemovedDelayNote(delay, result.valuesPerFrequency));
+            console.NoteAbout(path, L"removed a fitted delay of " + RemovedDelayText(delay, result.valuesPerFrequency));
         console.Note(path + L" -> " + output + (written.size() > 1 ? L", " + written.back() : std::wstring()));
         return FileOutcome::Done;
     }));
