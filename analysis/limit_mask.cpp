@@ -174,3 +174,21 @@ LimitsHere LimitsAt(const LimitMask& mask, double frequency)
         limits.lowerDb = *below.lowerDb + fraction * (*above.lowerDb - *below.lowerDb);
     return limits;
 }
+
+std::vector<std::vector<LimitPoint>> LimitLineRuns(const LimitMask& mask, bool upper)
+{
+    std::vector<std::vector<LimitPoint>> runs;
+    bool joined = false;  // the row before gave the limit: its run goes on
+    for (const LimitRow& row : mask.rows) {
+        const std::optional<double>& limit = upper ? row.upperDb : row.lowerDb;
+        if (!limit) {
+            joined = false;
+            continue;
+        }
+        if (!joined)
+            runs.emplace_back();
+        runs.back().push_back({row.frequency, *limit});
+        joined = true;
+    }
+    return runs;
+}

@@ -58,3 +58,14 @@ struct LimitsHere {
 
 /// The limits the mask sets at a frequency (none outside its range).
 LimitsHere LimitsAt(const LimitMask& mask, double frequency);
+
+/// A point of a drawn limit line.
+struct LimitPoint {
+    double frequency = 0.0;  // Hz
+    double decibels = 0.0;
+};
+
+/// The upper (upper = true) or lower limit as lines to draw: a run of points
+/// joined where rows next to each other both give the limit (a step's rows
+/// joined by an upright), a run of one point where a row gives it alone.
+std::vector<std::vector<LimitPoint>> LimitLineRuns(const LimitMask& mask, bool upper);

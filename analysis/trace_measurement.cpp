@@ -118,3 +118,23 @@ Outcome<TraceMeasurement> MeasureTrace(const ExchangeTrace& trace, double decibe
     measurement.bandwidth = std::move(bandwidth).value();
     return measurement;
 }
+
+const wchar_t* ExtremumKindName(ExtremumKind kind)
+{
+    return kind == ExtremumKind::Peak ? L"peak" : L"notch";
+}
+
+std::wstring BandwidthText(ExtremumKind kind, const Bandwidth& band, double decibels)
+{
+    std::wstring text = std::wstring(ExtremumKindName(kind)) + L" at " + FormatFrequencyWithUnit(band.centre) + L": " +
+                        FormatShortest(decibels) + L" dB bandwidth ";
+    if (band.bandwidth) {
+        text += FormatFrequencyWithUnit(*band.bandwidth) + L" from " + FormatFrequencyWithUnit(*band.lower) + L" to " +
+                FormatFrequencyWithUnit(*band.upper);
+        text += band.q ? L", Q " + FormatSignificant(*band.q, 4) : std::wstring(L", Q not found");
+    } else {
+        text += L"not found (no crossing " + std::wstring(band.lower ? L"above " : L"below ") +
+                FormatFrequencyWithUnit(band.centre) + L")";
+    }
+    return text;
+}

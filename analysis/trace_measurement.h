@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // Marker measurements of a trace: its extremes, and the bandwidth around a
 // peak or a notch. `measure` and the window's marker searches both use them.
@@ -53,3 +54,10 @@ struct TraceMeasurement {
 /// default). Refused: a trace that CheckIncreasingTrace refuses, DB not finite
 /// or not above 0.
 Outcome<TraceMeasurement> MeasureTrace(const ExchangeTrace& trace, double decibels = 3.0);
+
+/// "peak" or "notch".
+const wchar_t* ExtremumKindName(ExtremumKind kind);
+/// The bandwidth as `measure` tells it: "peak at 1.5 GHz: 3 dB bandwidth
+/// 20 MHz from 1.49 GHz to 1.51 GHz, Q 75", or "... bandwidth not found (no
+/// crossing below 1.5 GHz)".
+std::wstring BandwidthText(ExtremumKind kind, const Bandwidth& band, double decibels);

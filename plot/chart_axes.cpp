@@ -28,14 +28,22 @@ double Resolution(ChartKind kind)
 
 AxisRange FrequencyExtent(const TraceCurves& curves)
 {
+    const ChartTrace trace{&curves, nullptr};
+    return FrequencyExtentOf(std::span(&trace, 1));
+}
+
+AxisRange FrequencyExtentOf(std::span<const ChartTrace> traces)
+{
     double low = INFINITY;
     double high = -INFINITY;
-    for (int curve = 0; curve < curves.curveCount && curve < 2; ++curve) {
-        for (const CurvePoint& point : curves.curves[curve]) {
-            if (!std::isfinite(point.frequency))
-                continue;
-            low = std::min(low, point.frequency);
-            high = std::max(high, point.frequency);
+    for (const ChartTrace& trace : traces) {
+        for (int curve = 0; curve < trace.curves->curveCount && curve < 2; ++curve) {
+            for (const CurvePoint& point : trace.curves->curves[curve]) {
+                if (!std::isfinite(point.frequency))
+                    continue;
+                low = std::min(low, point.frequency);
+                high = std::max(high, point.frequency);
+            }
         }
     }
     if (low > high)
@@ -47,14 +55,22 @@ AxisRange FrequencyExtent(const TraceCurves& curves)
 
 std::optional<AxisRange> DrawableValueRange(const std::vector<ChartSeries>& series)
 {
+    const ChartTrace trace{nullptr, &series};
+    return DrawableValueRangeOf(std::span(&trace, 1));
+}
+
+std::optional<AxisRange> DrawableValueRangeOf(std::span<const ChartTrace> traces)
+{
     double low = INFINITY;
     double high = -INFINITY;
-    for (const ChartSeries& one : series) {
-        for (const ChartSample& sample : one.samples) {
-            if (sample.gap || sample.clipped || !std::isfinite(sample.y))
-                continue;
-            low = std::min(low, sample.y);
-            high = std::max(high, sample.y);
+    for (const ChartTrace& trace : traces) {
+        for (const ChartSeries& one : *trace.series) {
+            for (const ChartSample& sample : one.samples) {
+                if (sample.gap || sample.clipped || !std::isfinite(sample.y))
+                    continue;
+                low = std::min(low, sample.y);
+                high = std::max(high, sample.y);
+            }
         }
     }
     if (low > high)
@@ -102,14 +118,21 @@ ScaledAxis AutoscaleValueAxis(AxisRange values, ChartKind kind, double length, T
 ChartAxes ChartAxesFor(const TraceCurves& curves, const std::vector<ChartSeries>& series, ChartKind kind,
                        const ValueScale& scale, const ChartZoom& zoom, double height, TickSpacing valueSpacing)
 {
+    const ChartTrace trace{&curves, &series};
+    return ChartAxesFor(std::span(&trace, 1), kind, scale, zoom, height, valueSpacing);
+}
+
+ChartAxes ChartAxesFor(std::span<const ChartTrace> traces, ChartKind kind, const ValueScale& scale,
+                       const ChartZoom& zoom, double height, TickSpacing valueSpacing)
+{
     if (const std::optional<ChartRanges>& zoomed = zoom.Ranges())
         return {{zoomed->x}, {zoomed->y}};
     if (!ChartHasFrequencyAxis(kind))
         return {{{-1.0, 1.0}}, {{-1.0, 1.0}}};
-    const ScaledAxis x{FrequencyExtent(curves)};
+    const ScaledAxis x{FrequencyExtentOf(traces)};
     if (const std::optional<ScaledAxis> manual = ManualValueAxis(scale))
         return {x, *manual};
-    const std::optional<AxisRange> values = DrawableValueRange(series);
+    const std::optional<AxisRange> values = DrawableValueRangeOf(traces);
     if (!values) {
         const ValueScale usual = DefaultValueScale(kind);
         return {x, {{usual.bottom, usual.top}}};

@@ -7,6 +7,7 @@
 #include "plot/value_scale.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 // The rules that set what a chart's axes span: the frequency axis over every
@@ -18,8 +19,12 @@
 /// number): the axis holds the whole trace. One frequency alone gets a little
 /// room round it; none gives {0, 1}.
 AxisRange FrequencyExtent(const TraceCurves& curves);
+/// The same over the points of several traces.
+AxisRange FrequencyExtentOf(std::span<const ChartTrace> traces);
 /// The values (y) that can be drawn: finite and not clipped; nullopt when none.
 std::optional<AxisRange> DrawableValueRange(const std::vector<ChartSeries>& series);
+/// The same over the series of several traces.
+std::optional<AxisRange> DrawableValueRangeOf(std::span<const ChartTrace> traces);
 
 /// The least span an autoscaled value axis shows: the chart's resolution
 /// (0.1 dB, 0.1°, 0.01 ns, 0.001 of a real or imaginary part, 0.01 of VSWR)
@@ -46,3 +51,7 @@ struct ChartAxes {
 /// square unless zoomed.
 ChartAxes ChartAxesFor(const TraceCurves& curves, const std::vector<ChartSeries>& series, ChartKind kind,
                        const ValueScale& scale, const ChartZoom& zoom, double height, TickSpacing valueSpacing);
+/// The same for a chart of several traces: the frequencies and values of all
+/// of them.
+ChartAxes ChartAxesFor(std::span<const ChartTrace> traces, ChartKind kind, const ValueScale& scale,
+                       const ChartZoom& zoom, double height, TickSpacing valueSpacing);

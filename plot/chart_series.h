@@ -51,6 +51,14 @@ struct ChartOptions {
     DelayAperture delayAperture;
 };
 
+/// A trace on a chart: its curves and the series ComputeSeries made of them.
+/// The chart of several traces (the edited one and its overlays) is worked
+/// out over a list of these.
+struct ChartTrace {
+    const TraceCurves* curves = nullptr;
+    const std::vector<ChartSeries>* series = nullptr;
+};
+
 /// The series of a chart of the curves. Group delay comes from the unwrapped
 /// phase, -dphi/domega in ns, over the options' aperture: with the default,
 /// central differences inside, one-sided at the ends; a stretch whose ends

@@ -50,3 +50,30 @@ void CurvesFromTrace(const ExchangeTrace& trace, std::size_t firstLine, TraceCur
     }
     curves.curveCount = factor;
 }
+
+void TraceOfCurves(const TraceCurves& curves, ExchangeTrace& trace)
+{
+    trace.frequencies.clear();
+    trace.values[0].clear();
+    trace.values[1].clear();
+    trace.valuesPerFrequency = 1;
+    if (curves.curveCount == 0)
+        return;
+    const std::vector<CurvePoint>& first = curves.curves[0];
+    const std::vector<CurvePoint>& second = curves.curves[1];
+    bool pairs = curves.curveCount == 2 && second.size() == first.size();
+    for (std::size_t i = 0; pairs && i < first.size(); ++i)
+        pairs = second[i].frequency == first[i].frequency;
+    trace.valuesPerFrequency = pairs ? 2 : 1;
+    trace.frequencies.reserve(first.size());
+    trace.values[0].reserve(first.size());
+    for (const CurvePoint& point : first) {
+        trace.frequencies.push_back(point.frequency);
+        trace.values[0].push_back(point.value);
+    }
+    if (pairs) {
+        trace.values[1].reserve(second.size());
+        for (const CurvePoint& point : second)
+            trace.values[1].push_back(point.value);
+    }
+}

@@ -37,3 +37,10 @@ void CurvesFromDataLines(std::span<const DataLineValues> lines, int factor, Trac
 /// i factor + k + 1, on line firstLine + i factor + k). Values are as given
 /// (not rounded to floats); a trace of neither factor gives no curves.
 void CurvesFromTrace(const ExchangeTrace& trace, std::size_t firstLine, TraceCurves& curves);
+
+/// The trace the curves hold, for the analysis that works on traces (marker
+/// searches, limit checks, differences): curve 0's frequencies and values,
+/// and curve 1's as the second value where it has a point at each of those
+/// frequencies; else curve 0 alone. Value k at frequency i is point i of curve
+/// k. The trace's vectors keep their room between calls.
+void TraceOfCurves(const TraceCurves& curves, ExchangeTrace& trace);

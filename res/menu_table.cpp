@@ -61,6 +61,31 @@ constexpr MenuItemResource kViewItems[] = {
     kSeparator,
     {ID_PLOT_RESET_ZOOM, "&Reset Zoom"},
     {ID_PLOT_SCALE, "S&cale..."},
+    kSeparator,
+    {ID_PLOT_OVERLAY_TRACES, "O&verlay Traces..."},
+    {ID_PLOT_OVERLAY_MEMORIES, "Overlay Other &Memories"},
+    {ID_PLOT_REMOVE_OVERLAYS, "Remove All Overla&ys"},
+    {ID_PLOT_SHOW_DIFFERENCE, "Show &Difference To..."},
+    kSeparator,
+    {ID_PLOT_LIMIT_LINES, "&Limit Lines..."},
+    {ID_PLOT_REMOVE_LIMIT_LINES, "Remove Limi&t Lines"},
+};
+
+// Markers on the plot: marker 1 is the text cursor's line, the searches move
+// it; up to seven more stand at frequencies. No accelerators.
+constexpr MenuItemResource kMarkerItems[] = {
+    {ID_MARKER_ADD, "&Add Marker..."},
+    {ID_MARKER_DELETE, "&Delete Last Marker"},
+    {ID_MARKER_DELETE_ALL, "Delete A&ll Markers"},
+    {ID_MARKER_DELTA, "Last Marker &Relative to Marker 1"},
+    kSeparator,
+    {ID_MARKER_MAXIMUM, "Search Ma&ximum"},
+    {ID_MARKER_MINIMUM, "Search Mi&nimum"},
+    {ID_MARKER_PEAK_LEFT, "Next Peak L&eft"},
+    {ID_MARKER_PEAK_RIGHT, "Next Peak Ri&ght"},
+    {ID_MARKER_BANDWIDTH, "&Bandwidth..."},
+    kSeparator,
+    {ID_MARKER_TABLE, "Marker &Table"},
 };
 
 constexpr MenuItemResource kHelpItems[] = {
@@ -74,6 +99,7 @@ constexpr MenuPopupResource kMainMenu[] = {
     {"&Edit", kEditItems},
     {"&Trace", kTraceItems},
     {"&View", kViewItems},
+    {"&Markers", kMarkerItems},
     {"&Help", kHelpItems},
 };
 

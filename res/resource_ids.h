@@ -61,6 +61,26 @@ inline constexpr int ID_PLOT_UNWRAP_PHASE = 34875;
 // delay's aperture (View > Scale...). A block of its own, 34881 to 34895.
 inline constexpr int ID_PLOT_SCALE = 34881;
 
+// Traces compared in the plot: overlays, the difference to one, limit lines
+// (View menu) and markers with their table and searches (Markers menu). A
+// block of its own, 34897 to 34927.
+inline constexpr int ID_PLOT_OVERLAY_TRACES = 34897;
+inline constexpr int ID_PLOT_OVERLAY_MEMORIES = 34898;
+inline constexpr int ID_PLOT_REMOVE_OVERLAYS = 34899;
+inline constexpr int ID_PLOT_SHOW_DIFFERENCE = 34900;
+inline constexpr int ID_PLOT_LIMIT_LINES = 34901;
+inline constexpr int ID_PLOT_REMOVE_LIMIT_LINES = 34902;
+inline constexpr int ID_MARKER_ADD = 34903;
+inline constexpr int ID_MARKER_DELETE = 34904;     // the last one added
+inline constexpr int ID_MARKER_DELETE_ALL = 34905;
+inline constexpr int ID_MARKER_DELTA = 34906;      // the last one relative to marker 1
+inline constexpr int ID_MARKER_MAXIMUM = 34907;
+inline constexpr int ID_MARKER_MINIMUM = 34908;
+inline constexpr int ID_MARKER_PEAK_LEFT = 34909;
+inline constexpr int ID_MARKER_PEAK_RIGHT = 34910;
+inline constexpr int ID_MARKER_BANDWIDTH = 34911;
+inline constexpr int ID_MARKER_TABLE = 34912;
+
 // The Trace menu: operations that rewrite the shown trace's data lines, each
 // one step the user can undo. A block of its own, 34929 to 34959.
 inline constexpr int ID_TRACE_DIVIDE = 34929;    // by a reference trace

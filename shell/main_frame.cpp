@@ -80,6 +80,17 @@ CMainFrame::CMainFrame(CCommandTarget& application, CPrompts& prompts)
     connect(&m_traceView, &CTraceView::CheckStatusChanged, this, &CMainFrame::OnCheckStatus);
     // What an operation found shows in place of the summary for a while.
     connect(&m_traceMenu, &CTraceMenu::Note, this, [this](const QString& note) { statusBar()->showMessage(note, kNoteMs); });
+    connect(&m_plotPane, &CPlotPane::Note, this, [this](const QString& note) { statusBar()->showMessage(note, kNoteMs); });
+    // The limit lines' pass or fail stays at the bar's right while a mask is loaded.
+    m_limitStatus = new QLabel;
+    m_limitStatus->setObjectName(QStringLiteral("limitStatus"));
+    m_limitStatus->setTextFormat(Qt::PlainText);
+    m_limitStatus->hide();
+    statusBar()->addPermanentWidget(m_limitStatus);
+    connect(&m_plotPane, &CPlotPane::LimitStatusChanged, this, [this](const QString& status) {
+        m_limitStatus->setText(status);
+        m_limitStatus->setVisible(!status.isEmpty());
+    });
 
     // Accelerators are seen before the focused control handles the key.
     installEventFilter(this);

@@ -89,5 +89,6 @@ private:
     CPlotPane m_plotPane;
     CTraceMenu m_traceMenu;
     QLabel* m_checkStatus = nullptr;  // in the status bar, which owns it
+    QLabel* m_limitStatus = nullptr;  // there too
     QMenu* m_recentFilesMenu = nullptr;  // in the File menu, which owns it
 };

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "analysis/limit_mask.h"
 #include "core/exchange_trace.h"
 #include "plot/chart_kind.h"
 #include "plot/trace_curves.h"
 #include "shell/command_state.h"
 #include "shell/plot_bar.h"
+#include "shell/overlay_traces.h"
 #include "shell/plot_widget.h"
 #include "shell/prompts.h"
 
+#include <QLabel>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,7 +22,8 @@ class CTraceView;
 
 /// The plot beside the text: the chart bar over the chart of the trace view's
 /// text, kept live from the edit control's line check, with the marker on the
-/// cursor's line. It holds the plot's commands (View menu, chart kinds) and
+/// cursor's line, more markers and their table under the chart, overlaid
+/// traces, the difference to one of them and limit lines. It holds the plot's commands (View menu, chart kinds) and
 /// remembers its chart kind, the unwrap switch, each kind's value scale, the
 /// group delay's aperture and whether it is shown.
 class CPlotPane : public QWidget {
@@ -47,6 +52,43 @@ public:
     void OnScale();
     void SetKind(ChartKind kind);
     void SetUnwrapPhase(bool unwrap);
+    void OnOverlayTraces();
+    void OnOverlayMemories();
+    void OnRemoveOverlays();
+    void OnShowDifference();
+    void OnLimitLines();
+    void OnRemoveLimitLines();
+    void OnAddMarker();
+    void OnDeleteMarker();
+    void OnDeleteAllMarkers();
+    void OnDeltaMarker();
+    void OnSearchMaximum();
+    void OnSearchMinimum();
+    void OnPeakLeft();
+    void OnPeakRight();
+    void OnBandwidth();
+    void OnMarkerTable();
+
+    /// Adds the trace of a file as an overlay (parameter of a multi-port
+    /// file); the refusal, or empty.
+    QString AddOverlay(const QString& path, const std::string& parameter = "S11");
+    COverlayTraces& Overlays() { return m_overlays; }
+    /// Shows the edited trace less overlay index (nothing: the trace itself);
+    /// the refusal, or empty.
+    QString ShowDifferenceTo(std::optional<std::size_t> index);
+    std::optional<std::size_t> DifferenceIndex() const { return m_difference; }
+    /// Loads a limit mask file; the refusal, or empty.
+    QString LoadLimitMask(const QString& path);
+    /// "Limits: pass", "Limits: FAIL ..." while a mask is loaded; else empty.
+    const QString& LimitStatus() const { return m_limitStatus; }
+    /// Marker 1 to the maximum, minimum, next peak left or right; false with a note when there is none.
+    enum class Search { Maximum, Minimum, PeakLeft, PeakRight };
+    bool SearchMarker(Search search);
+    /// The -decibels bandwidth as `measure` finds it: marker 1 at its centre,
+    /// markers 2 and 3 at its edges and the readout under the table; the refusal, or empty.
+    QString MarkBandwidth(double decibels);
+    QTableWidget& TableWidget() { return m_table; }
+    QLabel& MarkerNote() { return m_note; }
     /// A chart kind's value scale and the group delay's aperture, as Scale... sets them.
     void SetScale(ChartKind kind, const ValueScale& scale, const DelayAperture& aperture);
 
@@ -74,6 +116,13 @@ public:
     CPlotBar& Bar() { return m_bar; }
     static FileDialogRequest SavePlotDialogRequest(const QString& directory = QString());
 
+signals:
+    /// The pass/fail word of the limit lines changed (empty: no mask).
+    void LimitStatusChanged(const QString& status);
+    /// Something the status bar tells for a while: a search found nothing,
+    /// an overlay could not be read again.
+    void Note(const QString& text);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +148,21 @@ private:
     void SaveSettings() const;
     /// The size the chart is written at: as on screen, or a default while hidden.
     QSize ImageSize() const;
+    bool OnUpdateLoaded() const;
+    bool OnUpdateHasOverlays() const;
+    bool OnUpdateHasMask() const;
+    bool OnUpdateHasMarkers() const;
+    bool OnUpdateMarkerRoom() const;
+    bool OnUpdateOtherMemories() const;
+    /// The overlays into the plot, and the difference again if shown.
+    void PushOverlays();
+    /// The text's curves into the plot: as they are, or less the overlay.
+    void ShowCurves(const TraceCurves& curves);
+    void CheckLimitsNow();
+    void FillTable();
+    void SetLimitStatus(const QString& status);
+    /// A dialog for one value; false when cancelled.
+    bool AskText(const QString& title, const QString& label, QString& value, const QStringList& choices = {});
 
     CTraceView& m_view;
     CPrompts& m_prompts;
@@ -110,4 +174,18 @@ private:
     bool m_shownForPreview = false;  // hidden before the preview
     std::size_t m_previewFirstLine = 0;  // the text's first data line, where the result's lines would start
     TraceCurves m_previewCurves;  // kept between previews: no allocation churn while typing
+    TraceCurves m_textCurves;     // the text's, as last read
+    TraceCurves m_shownCurves;    // the difference drawn in their place
+    ExchangeTrace m_textTrace;    // the text's curves as a trace, for the analysis
+    COverlayTraces m_overlays;
+    std::optional<std::size_t> m_difference;
+    QString m_differencePath;          // whose overlay: it stays with it as others go
+    std::string m_differenceParameter;
+    std::optional<LimitMask> m_mask;
+    QString m_limitStatus;
+    QTableWidget m_table;
+    QLabel m_note;
+    bool m_tableWanted = true;
+    QString m_lastMarkerFrequency = QStringLiteral("1GHz");
+    QString m_lastBandwidth = QStringLiteral("3");
 };

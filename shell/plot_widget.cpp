@@ -1,14 +1,17 @@
 #include "shell/plot_widget.h"
 
 #include "plot/axis_ticks.h"
+#include "plot/overlay_style.h"
 #include "plot/smith_grid.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QMenu>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QToolTip>
@@ -28,6 +31,11 @@ constexpr double kDensePerColumn = 2.5;   // more points per pixel column: a ban
 constexpr double kFrequencyLabelSpacing = 80.0;  // pixels between frequency labels, about
 constexpr double kValueLabelSpacing = 48.0;      // and between value labels
 constexpr double kEdge = 8.0;             // room between the widget's edge and what is drawn
+constexpr double kMarkerGrip = 5.0;       // how far from a marker's line a press still takes it
+constexpr double kFadedAlpha = 0.35;      // an operation's original behind its preview
+
+/// The curves of no trace: the limit lines' stand-in in the axes' list.
+const TraceCurves kNoCurves{};
 
 PlotRect PlotRectOf(const QRectF& rect)
 {
@@ -97,6 +105,16 @@ struct CPlotWidget::Colours {
     QColor grid;
     QColor curve[2];
     QColor marker;
+    QColor limit;
+    QColor error;
+    bool dark = false;
+};
+
+struct CPlotWidget::LegendItem {
+    QString text;
+    QPen pen;
+    int overlay = -1;   // the overlay's index; -1: the edited trace or the faded one
+    bool hidden = false;
 };
 
 CPlotWidget::CPlotWidget(QWidget* parent) : QWidget(parent)
@@ -131,6 +149,171 @@ void CPlotWidget::SetCurves(const TraceCurves& curves)
     Recompute();
 }
 
+void CPlotWidget::SetOverlays(std::span<const PlotOverlay> overlays)
+{
+    m_overlays.resize(overlays.size());
+    for (std::size_t index = 0; index < overlays.size(); ++index) {
+        Overlay& overlay = m_overlays[index];
+        overlay.name = overlays[index].name;
+        overlay.curves = overlays[index].curves != nullptr ? *overlays[index].curves : TraceCurves();
+        overlay.style = overlays[index].style;
+        overlay.visible = overlays[index].visible;
+    }
+    RecomputeOverlays();
+    UpdateTable();
+    Invalidate();
+}
+
+void CPlotWidget::SetEditedName(const QString& name)
+{
+    if (name == m_editedName)
+        return;
+    m_editedName = name;
+    UpdateTable();
+    update();
+}
+
+void CPlotWidget::SetFadedCurves(const TraceCurves* curves)
+{
+    m_fadedShown = curves != nullptr;
+    m_faded = curves != nullptr ? *curves : TraceCurves();
+    RecomputeOverlays();
+    Invalidate();
+}
+
+void CPlotWidget::SetDifferenceName(const QString& name)
+{
+    if (name == m_differenceName)
+        return;
+    // A difference has axes of its own: the zoom of the values means nothing there.
+    m_differenceName = name;
+    if (m_zoom.Reset())
+        emit ZoomChanged();
+    UpdateTable();
+    Invalidate();
+}
+
+void CPlotWidget::SetLimitLines(std::vector<ChartSeries> lines)
+{
+    m_limitSeries = std::move(lines);
+    Invalidate();
+}
+
+void CPlotWidget::SetFailingRuns(std::vector<FailingRun> runs)
+{
+    m_failing = std::move(runs);
+    update();
+}
+
+void CPlotWidget::SetExtraMarkers(std::vector<PlotMarker> markers)
+{
+    if (markers.size() + 1 > kMaxMarkers)
+        markers.resize(kMaxMarkers - 1);
+    m_markers = std::move(markers);
+    UpdateTable();
+    update();
+}
+
+bool CPlotWidget::AddMarker(double frequency)
+{
+    if (m_markers.size() + 1 >= kMaxMarkers || !std::isfinite(frequency))
+        return false;
+    m_markers.push_back({frequency, false});
+    UpdateTable();
+    update();
+    return true;
+}
+
+void CPlotWidget::RemoveMarker(std::size_t number)
+{
+    if (number < 2 || number - 2 >= m_markers.size())
+        return;
+    m_markers.erase(m_markers.begin() + static_cast<std::ptrdiff_t>(number - 2));
+    UpdateTable();
+    update();
+}
+
+void CPlotWidget::SetMarkerDelta(std::size_t number, bool delta)
+{
+    if (number < 2 || number - 2 >= m_markers.size())
+        return;
+    m_markers[number - 2].delta = delta;
+    UpdateTable();
+    update();
+}
+
+std::optional<double> CPlotWidget::MarkerFrequency(std::size_t number) const
+{
+    if (number >= 2)
+        return number - 2 < m_markers.size() ? std::optional<double>(m_markers[number - 2].frequency) : std::nullopt;
+    if (number != 1 || !m_markerLine)
+        return std::nullopt;
+    for (const ChartSeries& series : m_series) {
+        if (const std::optional<std::size_t> index = SampleOnLine(series, *m_markerLine)) {
+            const std::vector<CurvePoint>& points = m_curves.curves[series.curve & 1];
+            if (*index < points.size() && std::isfinite(points[*index].frequency))
+                return points[*index].frequency;
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList CPlotWidget::TableTraceNames() const
+{
+    QStringList names;
+    names.append(m_differenceName.isEmpty() ? m_editedName
+                                            : tr("%1 \u2212 %2").arg(m_editedName, m_differenceName));
+    if (m_differenceName.isEmpty()) {
+        for (const Overlay& overlay : m_overlays)
+            if (overlay.visible)
+                names.append(overlay.name);
+    }
+    return names;
+}
+
+std::vector<ChartTrace> CPlotWidget::ShownTraces(bool forAxes) const
+{
+    std::vector<ChartTrace> traces;
+    traces.push_back({&m_curves, &m_series});
+    if (m_differenceName.isEmpty()) {
+        for (const Overlay& overlay : m_overlays)
+            if (overlay.visible)
+                traces.push_back({&overlay.curves, &overlay.series});
+        if (forAxes && m_kind == ChartKind::LogMagnitude && !m_limitSeries.empty())
+            traces.push_back({&kNoCurves, &m_limitSeries});
+    }
+    if (forAxes && m_fadedShown)
+        traces.push_back({&m_faded, &m_fadedSeries});
+    return traces;
+}
+
+bool CPlotWidget::HasPoints() const
+{
+    if (m_curves.curveCount > 0 || (m_fadedShown && m_faded.curveCount > 0))
+        return true;
+    if (!m_differenceName.isEmpty())
+        return false;
+    return std::any_of(m_overlays.begin(), m_overlays.end(),
+                       [](const Overlay& overlay) { return overlay.visible && overlay.curves.curveCount > 0; });
+}
+
+void CPlotWidget::UpdateTable()
+{
+    m_tableMarkers.clear();
+    m_tableFrequencies.clear();
+    if (const std::optional<double> first = MarkerFrequency(1)) {
+        m_tableMarkers.push_back(1);
+        m_tableFrequencies.push_back(*first);
+    }
+    for (std::size_t index = 0; index < m_markers.size(); ++index) {
+        m_tableMarkers.push_back(index + 2);
+        m_tableFrequencies.push_back(m_markers[index].frequency);
+    }
+    const std::vector<ChartTrace> traces = ShownTraces(false);
+    ComputeMarkerTable(traces, m_kind, m_options, m_tableFrequencies, m_table);
+    emit MarkersChanged();
+}
+
 void CPlotWidget::SetKind(ChartKind kind)
 {
     if (kind == m_kind)
@@ -138,6 +321,7 @@ void CPlotWidget::SetKind(ChartKind kind)
     // The zoom of one chart's units means nothing in another's.
     m_kind = kind;
     (void)m_zoom.Reset();
+    RecomputeOverlays();
     Recompute();
     emit ZoomChanged();
 }
@@ -149,6 +333,7 @@ void CPlotWidget::SetUnwrapPhase(bool unwrap)
     m_options.unwrapPhase = unwrap;
     if (m_kind == ChartKind::Phase && m_zoom.Reset())
         emit ZoomChanged();
+    RecomputeOverlays();
     Recompute();
 }
 
@@ -157,6 +342,7 @@ void CPlotWidget::SetDelayAperture(const DelayAperture& aperture)
     if (aperture == m_options.delayAperture)
         return;
     m_options.delayAperture = aperture;
+    RecomputeOverlays();
     Recompute();
 }
 
@@ -183,6 +369,7 @@ void CPlotWidget::SetMarkerLine(std::optional<std::size_t> line)
     if (line == m_markerLine)
         return;
     m_markerLine = line;
+    UpdateTable();
     update();
 }
 
@@ -204,7 +391,16 @@ void CPlotWidget::Recompute()
     ComputeSeries(m_curves, m_kind, m_options, m_series);
     // Sample indices of the old series mean nothing now.
     m_hover.reset();
+    UpdateTable();
     Invalidate();
+}
+
+void CPlotWidget::RecomputeOverlays()
+{
+    // Only when the overlays or the chart change: an edit of the text leaves them be.
+    for (Overlay& overlay : m_overlays)
+        ComputeSeries(overlay.curves, m_kind, m_options, overlay.series);
+    ComputeSeries(m_faded, m_kind, m_options, m_fadedSeries);
 }
 
 void CPlotWidget::Invalidate()
@@ -267,7 +463,8 @@ void CPlotWidget::MakeLayout(Layout& layout) const
     layout.name = named ? QRectF(rect.right() - kEdge - nameWidth, rect.top() + 4, nameWidth, line) : QRectF();
     const double top = layout.readout.bottom() + 4;
     if (m_kind == ChartKind::Smith) {
-        const AxisRange frequencies = FrequencyExtent(m_curves);
+        const std::vector<ChartTrace> traces = ShownTraces(true);
+        const AxisRange frequencies = FrequencyExtentOf(traces);
         // Room around the circle for the reactance labels, the start and stop below.
         const double margin = metrics.horizontalAdvance(QStringLiteral("-j0.5")) + 4;
         layout.span = QRectF(rect.left() + kEdge, rect.bottom() - 4 - line, inner, line);
@@ -275,7 +472,7 @@ void CPlotWidget::MakeLayout(Layout& layout) const
                               layout.span.top() - 4 - top - line - margin);
         layout.valueTitle = layout.frequencyTitle = QRectF();
         const PlotMapping whole = SmithMapping(PlotRectOf(layout.chart));
-        const ChartAxes axes = ChartAxesFor(m_curves, m_series, m_kind, {}, m_zoom, 0, {});
+        const ChartAxes axes = ChartAxesFor(traces, m_kind, {}, m_zoom, 0, {});
         layout.mapping = PlotMapping(whole.Area(), axes.x.range, axes.y.range);
         layout.xTicks.clear();
         layout.yTicks.clear();
@@ -294,7 +491,7 @@ void CPlotWidget::MakeLayout(Layout& layout) const
     const double height = std::max(1.0, chartBottom - chartTop);
 
     const TickSpacing valueSpacing{kValueLabelSpacing, line * 1.5};
-    const ChartAxes axes = ChartAxesFor(m_curves, m_series, m_kind, m_scales[static_cast<std::size_t>(m_kind)], m_zoom,
+    const ChartAxes axes = ChartAxesFor(ShownTraces(true), m_kind, m_scales[static_cast<std::size_t>(m_kind)], m_zoom,
                                         height, valueSpacing);
     layout.yTicks = ReadableTicks(axes.y.range, height, valueSpacing, 1.0, {}, axes.y.step, axes.y.origin);
     double labelsWidth = 0.0;
@@ -383,7 +580,22 @@ CPlotWidget::Colours CPlotWidget::ColoursOf() const
     result.curve[0] = dark ? QColor(0x64, 0xb5, 0xf6) : QColor(0x15, 0x65, 0xc0);
     result.curve[1] = dark ? QColor(0xff, 0xb7, 0x4d) : QColor(0xd8, 0x43, 0x15);
     result.marker = dark ? QColor(0xf0, 0x62, 0x92) : QColor(0xc2, 0x18, 0x5b);
+    result.limit = result.text;
+    result.limit.setAlphaF(0.75f);
+    result.error = dark ? QColor(0xff, 0x52, 0x52) : QColor(0xd5, 0x00, 0x00);
+    result.dark = dark;
     return result;
+}
+
+QColor CPlotWidget::OverlayColour(std::size_t style) const
+{
+    const OverlayStyle& chosen = OverlayStyleOf(style);
+    return QColor::fromRgb(IsDark(palette().color(QPalette::Base)) ? chosen.darkRgb : chosen.lightRgb);
+}
+
+QColor CPlotWidget::ErrorColour() const
+{
+    return ColoursOf().error;
 }
 
 QColor CPlotWidget::CurveColour(int curve) const
@@ -420,7 +632,7 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
     const Colours colours = ColoursOf();
     painter.save();
     painter.setFont(font());
-    if (m_curves.curveCount == 0) {
+    if (!HasPoints()) {
         painter.fillRect(rect, colours.background);
         painter.setPen(colours.dimText);
         painter.drawText(rect, Qt::AlignCenter, tr("No points to plot"));
@@ -444,6 +656,7 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
                               ratio,
                               m_kind,
                               m_options.unwrapPhase,
+                              m_differenceName,
                               layout.chart,
                               mapping.XRange().low,
                               mapping.XRange().high,
@@ -478,8 +691,11 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
                         m_scales[static_cast<std::size_t>(m_kind)].mode != ValueScale::Mode::Automatic;
     if (m_zoom.IsZoomed() || manual)
         painter.setClipRect(m_kind == ChartKind::Smith ? layout.chart.adjusted(-2, -2, 2, 2) : RectOf(mapping.Area()));
+    PaintOverlays(painter, mapping, colours);
+    PaintLimits(painter, mapping, colours);
     PaintCurves(painter, mapping, colours);
     PaintMarker(painter, mapping, colours);
+    PaintExtraMarkers(painter, mapping, colours);
     painter.restore();
 
     PaintLegend(painter, layout.chart, colours);
@@ -580,7 +796,9 @@ void CPlotWidget::PaintFrequencyAxes(QPainter& painter, const Layout& layout, co
 
     // The axes' titles with their units.
     painter.setPen(colours.dimText);
-    const QString valueTitle = Text(ChartValueTitle(m_kind, m_options.unwrapPhase));
+    QString valueTitle = Text(ChartValueTitle(m_kind, m_options.unwrapPhase));
+    if (!m_differenceName.isEmpty())
+        valueTitle = tr("Difference to %1: %2").arg(m_differenceName, valueTitle);
     DrawLabel(painter, metrics, layout.valueTitle, Qt::AlignLeft | Qt::AlignVCenter,
               metrics.elidedText(valueTitle, Qt::ElideRight, layout.valueTitle.width()));
     const QString frequencyTitle = tr("Frequency (%1)").arg(Text(std::wstring(layout.unit.name)));
@@ -693,17 +911,27 @@ bool CPlotWidget::DrawnPlainly(std::span<const QPointF> points, double areaWidth
     return points.size() > 1 && length < static_cast<double>(points.size() - 1);
 }
 
-void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
+void CPlotWidget::PaintSeries(QPainter& painter, const PlotMapping& mapping, const std::vector<ChartSeries>& seriesList,
+                              const QColor* colourOf, const Colours& colours, const std::array<double, 6>* dashes) const
 {
     painter.setBrush(Qt::NoBrush);
     const bool decimate = ChartHasFrequencyAxis(m_kind);
     const double width = mapping.Area().width;
-    for (const ChartSeries& series : m_series) {
-        const QColor& colour = colours.curve[series.curve & 1];
+    QList<qreal> pattern;
+    if (dashes != nullptr) {
+        OverlayStyle style;
+        style.dashes = *dashes;
+        for (std::size_t index = 0; index < DashCount(style); ++index)
+            pattern.append((*dashes)[index]);
+    }
+    for (const ChartSeries& series : seriesList) {
+        const QColor& colour = colourOf != nullptr ? *colourOf : colours.curve[series.curve & 1];
         QPen pen(colour, 1.5);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::BevelJoin);
-        if (series.dashed)
+        if (!pattern.isEmpty())
+            pen.setDashPattern(pattern);
+        else if (series.dashed)
             pen.setStyle(Qt::DashLine);
         painter.setPen(pen);
         BuildPolylines(series, mapping, decimate, m_polylines);
@@ -723,6 +951,8 @@ void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, con
             const bool dense = DrawnPlainly(m_points, width, decimate);
             painter.setRenderHint(QPainter::Antialiasing, !dense);
             pen.setWidthF(dense ? 1.0 : 1.5);
+            if (!pattern.isEmpty())
+                pen.setDashPattern(pattern);  // in pen widths: the same dash whatever the width
             painter.setPen(pen);
             if (m_points.size() == 1) {
                 // A point alone between gaps is still seen.
@@ -760,6 +990,140 @@ void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, con
     }
 }
 
+void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
+{
+    if (m_fadedShown) {
+        // The original behind the preview: its own colours, faded.
+        for (const ChartSeries& series : m_fadedSeries) {
+            QColor faded = colours.curve[series.curve & 1];
+            faded.setAlphaF(kFadedAlpha);
+            PaintSeries(painter, mapping, std::vector<ChartSeries>{series}, &faded, colours, nullptr);
+        }
+    }
+    PaintSeries(painter, mapping, m_series, nullptr, colours, nullptr);
+    if (m_failing.empty() || m_kind != ChartKind::LogMagnitude || !m_differenceName.isEmpty())
+        return;
+    // The stretches beyond a limit over the curve, wider, in the error colour.
+    ChartSeries stretch;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(colours.error, 3.0);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    for (const FailingRun& run : m_failing) {
+        const ChartSeries* series = nullptr;
+        for (const ChartSeries& one : m_series)
+            if (one.curve == run.curve)
+                series = &one;
+        if (series == nullptr || run.first > run.last || run.last >= series->samples.size())
+            continue;
+        stretch.samples.assign(series->samples.begin() + static_cast<std::ptrdiff_t>(run.first),
+                               series->samples.begin() + static_cast<std::ptrdiff_t>(run.last) + 1);
+        BuildPolylines(stretch, mapping, true, m_polylines);
+        for (const std::vector<PixelPoint>& line : m_polylines) {
+            m_points.clear();
+            for (const PixelPoint& p : line)
+                m_points.emplace_back(p.x, p.y);
+            if (m_points.size() == 1)
+                painter.drawPoint(m_points.front());
+            else
+                painter.drawPolyline(m_points.data(), static_cast<int>(m_points.size()));
+        }
+    }
+}
+
+void CPlotWidget::PaintOverlays(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
+{
+    if (!m_differenceName.isEmpty())
+        return;
+    for (const Overlay& overlay : m_overlays) {
+        if (!overlay.visible)
+            continue;
+        const QColor colour = QColor::fromRgb(colours.dark ? OverlayStyleOf(overlay.style).darkRgb
+                                                           : OverlayStyleOf(overlay.style).lightRgb);
+        PaintSeries(painter, mapping, overlay.series, &colour, colours, &OverlayStyleOf(overlay.style).dashes);
+    }
+}
+
+void CPlotWidget::PaintLimits(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
+{
+    if (m_limitSeries.empty() || m_kind != ChartKind::LogMagnitude || !m_differenceName.isEmpty())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(colours.limit, 2.0);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    for (const ChartSeries& line : m_limitSeries) {
+        BuildPolylines(line, mapping, false, m_polylines);
+        for (const std::vector<PixelPoint>& run : m_polylines) {
+            m_points.clear();
+            for (const PixelPoint& p : run)
+                m_points.emplace_back(p.x, p.y);
+            if (m_points.size() == 1)  // a limit at one frequency only: a short tick
+                painter.drawLine(m_points.front() - QPointF(4, 0), m_points.front() + QPointF(4, 0));
+            else
+                painter.drawPolyline(m_points.data(), static_cast<int>(m_points.size()));
+        }
+    }
+}
+
+std::optional<QPointF> CPlotWidget::MarkerPoint(std::size_t number, const PlotMapping& mapping) const
+{
+    const std::optional<double> frequency = MarkerFrequency(number);
+    if (!frequency || m_series.empty())
+        return std::nullopt;
+    const std::optional<SeriesReading> at =
+        SeriesAt(m_series.front(), m_curves.curves[m_series.front().curve & 1], *frequency);
+    if (!at) {
+        if (!ChartHasFrequencyAxis(m_kind))
+            return std::nullopt;
+        return QPointF(mapping.X(*frequency), mapping.Area().top);
+    }
+    ChartSample sample{at->x, at->y};
+    sample.clipped = std::isinf(at->y);
+    return SamplePoint(sample, mapping);
+}
+
+void CPlotWidget::PaintExtraMarkers(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
+{
+    if (m_markers.empty())
+        return;
+    const QFontMetricsF metrics(painter.font());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const PlotRect& area = mapping.Area();
+    for (std::size_t number = 1; number <= m_markers.size() + 1; ++number) {
+        const std::optional<QPointF> point = MarkerPoint(number, mapping);
+        if (!point)
+            continue;
+        if (number > 1) {
+            if (ChartHasFrequencyAxis(m_kind)) {
+                painter.setPen(QPen(colours.marker, 1, Qt::DotLine));
+                painter.drawLine(QPointF(point->x(), area.top), QPointF(point->x(), area.top + area.height));
+            }
+            // A delta marker is a triangle, the others a diamond.
+            QPolygonF shape;
+            const double r = kMarkerRadius + 0.5;
+            if (m_markers[number - 2].delta)
+                shape << *point + QPointF(0, -r) << *point + QPointF(r, r * 0.8) << *point + QPointF(-r, r * 0.8);
+            else
+                shape << *point + QPointF(0, -r) << *point + QPointF(r, 0) << *point + QPointF(0, r)
+                      << *point + QPointF(-r, 0);
+            painter.setPen(QPen(colours.marker, 2));
+            painter.setBrush(colours.background);
+            painter.drawPolygon(shape);
+            painter.setBrush(Qt::NoBrush);
+        }
+        // Its number above the point, inside the chart.
+        const QString label = QString::number(number);
+        const double width = metrics.horizontalAdvance(label) + 4;
+        QRectF box(point->x() - width / 2, point->y() - kMarkerRadius - 3 - metrics.height(), width, metrics.height());
+        if (box.top() < area.top)
+            box.moveTop(point->y() + kMarkerRadius + 3);
+        painter.setPen(colours.marker);
+        DrawLabel(painter, metrics, box, Qt::AlignCenter, label);
+    }
+}
+
 void CPlotWidget::PaintMarker(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
 {
     if (!m_markerLine)
@@ -783,18 +1147,93 @@ void CPlotWidget::PaintMarker(QPainter& painter, const PlotMapping& mapping, con
     }
 }
 
+std::vector<CPlotWidget::LegendItem> CPlotWidget::LegendItems(const Colours& colours) const
+{
+    std::vector<LegendItem> items;
+    const bool traces = !m_overlays.empty() || m_fadedShown || !m_differenceName.isEmpty();
+    if (!traces && m_series.size() < 2)
+        return items;
+    // Without other traces the legend names the edited trace's curves; with
+    // them it names the traces, the edited one first.
+    QString edited = m_editedName.isEmpty() ? tr("Trace") : m_editedName;
+    if (!m_differenceName.isEmpty())
+        edited = tr("%1 \u2212 %2").arg(edited, m_differenceName);
+    for (const ChartSeries& series : m_series) {
+        QPen pen(colours.curve[series.curve & 1], 2);
+        if (series.dashed)
+            pen.setStyle(Qt::DashLine);
+        const QString name = Text(series.name);
+        items.push_back({!traces ? name : m_series.size() < 2 ? edited : edited + QStringLiteral(": ") + name, pen});
+    }
+    if (m_fadedShown && m_faded.curveCount > 0) {
+        QColor faded = colours.curve[0];
+        faded.setAlphaF(kFadedAlpha);
+        items.push_back({tr("Before the operation"), QPen(faded, 2)});
+    }
+    if (!m_differenceName.isEmpty())
+        return items;
+    for (std::size_t index = 0; index < m_overlays.size(); ++index) {
+        const Overlay& overlay = m_overlays[index];
+        const OverlayStyle& style = OverlayStyleOf(overlay.style);
+        QPen pen(QColor::fromRgb(colours.dark ? style.darkRgb : style.lightRgb), 2);
+        QList<qreal> pattern;
+        for (std::size_t dash = 0; dash < DashCount(style); ++dash)
+            pattern.append(style.dashes[dash]);
+        pen.setDashPattern(pattern);
+        items.push_back({overlay.name, pen, static_cast<int>(index), !overlay.visible});
+    }
+    return items;
+}
+
+std::vector<CPlotWidget::LegendEntry> CPlotWidget::LegendLayout(const QRectF& chart, const QFontMetricsF& metrics,
+                                                                const std::vector<LegendItem>& items) const
+{
+    std::vector<LegendEntry> entries;
+    if (items.empty())
+        return entries;
+    const double line = metrics.height() + 2;
+    const double sample = 26;
+    const double cross = metrics.height();
+    double width = 0;
+    bool removable = false;
+    for (const LegendItem& item : items) {
+        width = std::max(width, metrics.horizontalAdvance(item.text));
+        removable = removable || item.overlay >= 0;
+    }
+    // Long file names are cut short: the legend keeps to under half the chart.
+    const double most = std::max(60.0, chart.width() / 2 - sample - cross - 24);
+    width = std::min(width, most);
+    const double boxWidth = width + sample + 16 + (removable ? cross + 6 : 0);
+    const double left = chart.right() - boxWidth - 6;
+    double y = chart.top() + 6 + 4;
+    for (const LegendItem& item : items) {
+        LegendEntry entry;
+        entry.rect = QRectF(left, y, boxWidth, line);
+        entry.overlay = item.overlay;
+        if (item.overlay >= 0)
+            entry.remove = QRectF(left + boxWidth - cross - 4, y + (line - cross) / 2, cross, cross);
+        entries.push_back(entry);
+        y += line;
+    }
+    return entries;
+}
+
+std::vector<CPlotWidget::LegendEntry> CPlotWidget::LegendEntries(const QRectF& rect) const
+{
+    if (!HasPoints())
+        return {};
+    const Colours colours = ColoursOf();
+    return LegendLayout(LayoutOf(rect).chart, QFontMetricsF(font()), LegendItems(colours));
+}
+
 void CPlotWidget::PaintLegend(QPainter& painter, const QRectF& chart, const Colours& colours) const
 {
-    if (m_series.size() < 2)
+    const std::vector<LegendItem> items = LegendItems(colours);
+    if (items.empty())
         return;
     const QFontMetricsF metrics(painter.font());
-    const double line = metrics.height();
-    const double sample = 22;
-    double width = 0;
-    for (const ChartSeries& series : m_series)
-        width = std::max(width, metrics.horizontalAdvance(Text(series.name)));
-    const QRectF box(chart.right() - width - sample - 20, chart.top() + 6, width + sample + 14,
-                     line * static_cast<double>(m_series.size()) + 8);
+    const std::vector<LegendEntry> entries = LegendLayout(chart, metrics, items);
+    const QRectF box = entries.front().rect.united(entries.back().rect).adjusted(0, -4, 0, 4);
     QColor fill = colours.background;
     fill.setAlphaF(0.85f);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -803,17 +1242,36 @@ void CPlotWidget::PaintLegend(QPainter& painter, const QRectF& chart, const Colo
     painter.drawRect(box);
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    double y = box.top() + 4;
-    for (const ChartSeries& series : m_series) {
-        QPen pen(colours.curve[series.curve & 1], 2);
-        if (series.dashed)
-            pen.setStyle(Qt::DashLine);
+    const double sample = 26;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const LegendItem& item = items[index];
+        const LegendEntry& entry = entries[index];
+        const double middle = entry.rect.center().y();
+        QPen pen = item.pen;
+        if (item.hidden) {
+            QColor dim = pen.color();
+            dim.setAlphaF(0.3f);
+            pen.setColor(dim);
+        }
         painter.setPen(pen);
-        painter.drawLine(QPointF(box.left() + 6, y + line / 2), QPointF(box.left() + 6 + sample, y + line / 2));
-        painter.setPen(colours.text);
-        DrawLabel(painter, metrics, QRectF(box.left() + sample + 10, y, width + 2, line), Qt::AlignLeft | Qt::AlignVCenter,
-                  Text(series.name));
-        y += line;
+        painter.drawLine(QPointF(entry.rect.left() + 6, middle), QPointF(entry.rect.left() + 6 + sample, middle));
+        const double textLeft = entry.rect.left() + sample + 12;
+        const double textRight = entry.remove.isEmpty() ? entry.rect.right() - 4 : entry.remove.left() - 6;
+        painter.setPen(item.hidden ? colours.dimText : colours.text);
+        QFont font = painter.font();
+        font.setStrikeOut(item.hidden);
+        painter.setFont(font);
+        DrawLabel(painter, metrics, QRectF(textLeft, entry.rect.top(), textRight - textLeft, entry.rect.height()),
+                  Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(item.text, Qt::ElideMiddle, textRight - textLeft));
+        font.setStrikeOut(false);
+        painter.setFont(font);
+        if (!entry.remove.isEmpty()) {
+            // The remove button: a cross.
+            const QRectF cross = entry.remove.adjusted(3, 3, -3, -3);
+            painter.setPen(QPen(colours.dimText, 1.5));
+            painter.drawLine(cross.topLeft(), cross.bottomRight());
+            painter.drawLine(cross.topRight(), cross.bottomLeft());
+        }
     }
 }
 
@@ -879,9 +1337,26 @@ void CPlotWidget::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    m_pressPosition = event->position();
-    m_dragPosition = event->position();
+    const QPointF position = event->position();
+    // The legend's entries of the overlays: a click hides or shows one, its cross removes it.
+    const std::vector<LegendEntry> legend = LegendEntries(rect());
+    for (const LegendEntry& entry : legend) {
+        if (entry.overlay < 0)
+            continue;
+        if (entry.remove.contains(position)) {
+            emit OverlayRemoveClicked(static_cast<std::size_t>(entry.overlay));
+            return;
+        }
+        if (entry.rect.contains(position)) {
+            emit OverlayToggled(static_cast<std::size_t>(entry.overlay));
+            return;
+        }
+    }
+    m_pressPosition = position;
+    m_dragPosition = position;
     m_dragging = false;
+    m_markerDragging = false;
+    m_draggedMarker = MarkerNear(position);
 }
 
 void CPlotWidget::mouseMoveEvent(QMouseEvent* event)
@@ -889,7 +1364,13 @@ void CPlotWidget::mouseMoveEvent(QMouseEvent* event)
     const QPointF position = event->position();
     if (m_pressPosition) {
         const QPointF moved = position - *m_pressPosition;
-        m_dragging = m_dragging || std::hypot(moved.x(), moved.y()) > kClickSlop;
+        const bool beyond = std::hypot(moved.x(), moved.y()) > kClickSlop;
+        if (m_draggedMarker != 0 && (m_markerDragging || beyond)) {
+            m_markerDragging = true;
+            DragMarkerTo(m_draggedMarker, position);
+            return;
+        }
+        m_dragging = m_dragging || beyond;
         m_dragPosition = position;
         if (m_dragging) {
             update();
@@ -915,6 +1396,12 @@ void CPlotWidget::mouseReleaseEvent(QMouseEvent* event)
     const bool dragged = m_dragging;
     m_pressPosition.reset();
     m_dragging = false;
+    m_draggedMarker = 0;
+    if (m_markerDragging) {
+        m_markerDragging = false;
+        update();
+        return;
+    }
     if (!dragged) {
         if (const std::optional<SampleRef> near = SampleNear(event->position()))
             emit PointClicked(m_series[near->series].samples[near->sample].line);
@@ -922,12 +1409,117 @@ void CPlotWidget::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     update();
-    if (m_curves.curveCount == 0)
+    if (!HasPoints())
         return;
     const QPointF release = event->position();
     if (m_zoom.ZoomToRectangle(ChartMapping(rect()), {press.x(), press.y()}, {release.x(), release.y()},
                                m_kind == ChartKind::Smith))
         ZoomChangedTo();
+}
+
+std::size_t CPlotWidget::MarkerNear(QPointF position) const
+{
+    if (m_curves.curveCount == 0)
+        return 0;
+    const PlotMapping mapping = ChartMapping(rect());
+    const PlotRect& area = mapping.Area();
+    const bool frequencyChart = ChartHasFrequencyAxis(m_kind);
+    // The later markers stand over the earlier ones: they are found first.
+    for (std::size_t number = m_markers.size() + 1; number >= 1; --number) {
+        const std::optional<QPointF> point = MarkerPoint(number, mapping);
+        if (!point)
+            continue;
+        if (frequencyChart) {
+            if (std::abs(position.x() - point->x()) <= kMarkerGrip && position.y() >= area.top &&
+                position.y() <= area.top + area.height)
+                return number;
+        } else if (std::hypot(position.x() - point->x(), position.y() - point->y()) <= kMarkerGrip + kMarkerRadius) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+std::optional<std::size_t> CPlotWidget::PointNear(QPointF position) const
+{
+    if (m_curves.curveCount == 0 || m_curves.curves[0].empty() || m_series.empty())
+        return std::nullopt;
+    const PlotMapping mapping = ChartMapping(rect());
+    const std::vector<CurvePoint>& points = m_curves.curves[0];
+    std::optional<std::size_t> nearest;
+    double best = INFINITY;
+    const bool frequencyChart = ChartHasFrequencyAxis(m_kind);
+    const double frequency = mapping.DataX(position.x());
+    for (std::size_t index = 0; index < points.size() && index < m_series.front().samples.size(); ++index) {
+        double distance = 0;
+        if (frequencyChart) {
+            distance = std::abs(points[index].frequency - frequency);
+        } else {
+            const ChartSample& sample = m_series.front().samples[index];
+            if (sample.gap)
+                continue;
+            const QPointF p = SamplePoint(sample, mapping);
+            distance = std::hypot(p.x() - position.x(), p.y() - position.y());
+        }
+        if (std::isfinite(distance) && distance < best) {
+            best = distance;
+            nearest = index;
+        }
+    }
+    return nearest;
+}
+
+void CPlotWidget::DragMarkerTo(std::size_t number, QPointF position)
+{
+    const std::optional<std::size_t> index = PointNear(position);
+    if (!index)
+        return;
+    const CurvePoint& point = m_curves.curves[0][*index];
+    if (number == 1) {
+        // Marker 1 is the cursor's: the text cursor goes along.
+        emit PointClicked(point.line);
+        return;
+    }
+    if (number - 2 < m_markers.size() && m_markers[number - 2].frequency != point.frequency) {
+        m_markers[number - 2].frequency = point.frequency;
+        UpdateTable();
+        update();
+    }
+}
+
+void CPlotWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_curves.curveCount == 0) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    const QPointF position = event->pos();
+    const std::size_t near = MarkerNear(position);
+    std::optional<double> frequency;
+    if (const std::optional<SampleRef> sample = SampleNear(position)) {
+        const ChartSeries& series = m_series[sample->series];
+        frequency = m_curves.curves[series.curve & 1][sample->sample].frequency;
+    } else if (const std::optional<std::size_t> index = PointNear(position)) {
+        frequency = m_curves.curves[0][*index].frequency;
+    }
+    QMenu menu(this);
+    QAction* add = menu.addAction(tr("Add Marker Here"));
+    add->setEnabled(frequency.has_value() && m_markers.size() + 1 < kMaxMarkers);
+    QAction* remove = nullptr;
+    QAction* delta = nullptr;
+    if (near >= 2) {
+        remove = menu.addAction(tr("Delete Marker %1").arg(near));
+        delta = menu.addAction(tr("Marker %1 Relative to Marker 1").arg(near));
+        delta->setCheckable(true);
+        delta->setChecked(m_markers[near - 2].delta);
+    }
+    const QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == add && frequency)
+        (void)AddMarker(*frequency);
+    else if (chosen != nullptr && chosen == remove)
+        RemoveMarker(near);
+    else if (chosen != nullptr && chosen == delta)
+        SetMarkerDelta(near, delta->isChecked());
 }
 
 void CPlotWidget::mouseDoubleClickEvent(QMouseEvent* event)
@@ -938,7 +1530,7 @@ void CPlotWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CPlotWidget::wheelEvent(QWheelEvent* event)
 {
-    if (m_curves.curveCount == 0 || event->angleDelta().y() == 0) {
+    if (!HasPoints() || event->angleDelta().y() == 0) {
         event->ignore();
         return;
     }

@@ -56,10 +56,10 @@ QStringList PatternsOf(const QString& filter)
     return filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-/// Any file the program reads as a trace, its failures of the system told as
-/// the reader's refusal: it is read while a dialog is open, where nothing may
-/// cross Qt's event loop.
-ImportResult ReadTraceFile(const QString& path, const std::string& parameter)
+}  // namespace
+
+/// Read while a dialog is open too, where nothing may cross Qt's event loop.
+ImportResult CTraceMenu::ReadTraceFile(const QString& path, const std::string& parameter)
 {
     try {
         ImportOptions options;
@@ -72,13 +72,13 @@ ImportResult ReadTraceFile(const QString& path, const std::string& parameter)
     }
 }
 
-/// Whether a reference file holds other S parameters to choose from: an
-/// exchange file, but not a one-port Touchstone file.
-bool OffersParameters(const QString& path)
+bool CTraceMenu::OffersParameters(const QString& path)
 {
     return FileKindOf(path.toStdWString()) == FileKind::Refused &&
            PortsFromExtension(QFile::encodeName(path).toStdString()) != 1;
 }
+
+namespace {
 
 /// Ends an operation's preview, however its dialog closes.
 class PreviewEnd {

@@ -3,6 +3,7 @@
 #include "analysis/operation_sequence.h"
 #include "analysis/outcome.h"
 #include "analysis/text_transform.h"
+#include "core/exchange_reader.h"
 #include "shell/command_state.h"
 #include "shell/operation_dlg.h"
 #include "shell/prompts.h"
@@ -58,6 +59,12 @@ public:
     static FileDialogRequest TraceFileDialogRequest();
     /// The file dialog for a two-port fixture.
     static FileDialogRequest FixtureDialogRequest();
+    /// Any file the program reads as a trace, with parameter of a multi-port
+    /// file; a failure of the system is told as the reader's refusal.
+    static ImportResult ReadTraceFile(const QString& path, const std::string& parameter);
+    /// Whether a file holds other S parameters to choose from: an exchange
+    /// file, but not a one-port Touchstone file.
+    static bool OffersParameters(const QString& path);
 
 signals:
     /// What an operation found, for the status bar: the delays it removed.

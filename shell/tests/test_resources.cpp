@@ -96,9 +96,29 @@ void TestResources::menuItems_data()
         {3, "&View", kSeparator, ""},
         {3, "&View", 34868, "&Reset Zoom"},
         {3, "&View", 34881, "S&cale..."},
-        {4, "&Help", 57664, "&About Corvane..."},
-        {4, "&Help", kSeparator, ""},
-        {4, "&Help", 32776, "About this &MemTrace..."},
+        {3, "&View", kSeparator, ""},
+        {3, "&View", 34897, "O&verlay Traces..."},
+        {3, "&View", 34898, "Overlay Other &Memories"},
+        {3, "&View", 34899, "Remove All Overla&ys"},
+        {3, "&View", 34900, "Show &Difference To..."},
+        {3, "&View", kSeparator, ""},
+        {3, "&View", 34901, "&Limit Lines..."},
+        {3, "&View", 34902, "Remove Limi&t Lines"},
+        {4, "&Markers", 34903, "&Add Marker..."},
+        {4, "&Markers", 34904, "&Delete Last Marker"},
+        {4, "&Markers", 34905, "Delete A&ll Markers"},
+        {4, "&Markers", 34906, "Last Marker &Relative to Marker 1"},
+        {4, "&Markers", kSeparator, ""},
+        {4, "&Markers", 34907, "Search Ma&ximum"},
+        {4, "&Markers", 34908, "Search Mi&nimum"},
+        {4, "&Markers", 34909, "Next Peak L&eft"},
+        {4, "&Markers", 34910, "Next Peak Ri&ght"},
+        {4, "&Markers", 34911, "&Bandwidth..."},
+        {4, "&Markers", kSeparator, ""},
+        {4, "&Markers", 34912, "Marker &Table"},
+        {5, "&Help", 57664, "&About Corvane..."},
+        {5, "&Help", kSeparator, ""},
+        {5, "&Help", 32776, "About this &MemTrace..."},
     };
     int previousPopup = -1;
     int position = 0;
@@ -137,14 +157,15 @@ void TestResources::menuItems()
 void TestResources::menuHasNothingElse()
 {
     test::ShellHarness shell;
-    QCOMPARE(shell.frame().menuBar()->actions().size(), 5);
+    QCOMPARE(shell.frame().menuBar()->actions().size(), 6);
     // The menu's items, Import and Export with their separator, and the Open
     // Recent submenu with its separator.
     QCOMPARE(Popup(shell.frame(), 0)->actions().size(), 7 + 3 + 2);
     QCOMPARE(Popup(shell.frame(), 1)->actions().size(), 6);
     QCOMPARE(Popup(shell.frame(), 2)->actions().size(), 14);
-    QCOMPARE(Popup(shell.frame(), 3)->actions().size(), 7);
-    QCOMPARE(Popup(shell.frame(), 4)->actions().size(), 3);
+    QCOMPARE(Popup(shell.frame(), 3)->actions().size(), 7 + 8);
+    QCOMPARE(Popup(shell.frame(), 4)->actions().size(), 12);
+    QCOMPARE(Popup(shell.frame(), 5)->actions().size(), 3);
 }
 
 void TestResources::mnemonicsDoNotClash()

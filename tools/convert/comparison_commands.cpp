@@ -38,27 +38,13 @@ std::wstring ComparisonJson(const std::wstring& path, const TraceComparison& com
            (comparison.pass ? L"true" : L"false") + L"\n  }";
 }
 
-const wchar_t* KindName(ExtremumKind kind)
-{
-    return kind == ExtremumKind::Peak ? L"peak" : L"notch";
-}
-
 /// The block of one file: its extremes and the bandwidth around the deeper one.
 std::wstring MeasurementText(const std::wstring& path, const TraceMeasurement& measured, double decibels)
 {
-    const Bandwidth& band = measured.bandwidth;
     std::wstring text = EscapeControlCharacters(path) + L":\n";
     text += L"  minimum " + FormatFixed(measured.minDb, 3) + L" dB at " + Frequency(measured.minFrequency) + L"\n";
     text += L"  maximum " + FormatFixed(measured.maxDb, 3) + L" dB at " + Frequency(measured.maxFrequency) + L"\n";
-    text += L"  " + std::wstring(KindName(measured.kind)) + L" at " + Frequency(band.centre) + L": " +
-            FormatShortest(decibels) + L" dB bandwidth ";
-    if (band.bandwidth) {
-        text += Frequency(*band.bandwidth) + L" from " + Frequency(*band.lower) + L" to " + Frequency(*band.upper);
-        text += band.q ? L", Q " + FormatSignificant(*band.q, 4) : std::wstring(L", Q not found");
-    } else {
-        text += L"not found (no crossing " + std::wstring(band.lower ? L"above " : L"below ") + Frequency(band.centre) +
-                L")";
-    }
+    text += L"  " + BandwidthText(measured.kind, measured.bandwidth, decibels);
     return text + L"\n";
 }
 
@@ -68,7 +54,7 @@ std::wstring MeasurementJson(const std::wstring& path, const TraceMeasurement& m
     return L"  {\n    \"file\": " + JsonString(path) + L",\n    \"min_db\": " + JsonNumber(measured.minDb) +
            L",\n    \"min_hz\": " + JsonNumber(measured.minFrequency) + L",\n    \"max_db\": " +
            JsonNumber(measured.maxDb) + L",\n    \"max_hz\": " + JsonNumber(measured.maxFrequency) +
-           L",\n    \"kind\": \"" + KindName(measured.kind) + L"\",\n    \"centre_hz\": " + JsonNumber(band.centre) +
+           L",\n    \"kind\": \"" + ExtremumKindName(measured.kind) + L"\",\n    \"centre_hz\": " + JsonNumber(band.centre) +
            L",\n    \"lower_hz\": " + JsonNumber(band.lower) + L",\n    \"upper_hz\": " + JsonNumber(band.upper) +
            L",\n    \"bandwidth_hz\": " + JsonNumber(band.bandwidth) + L",\n    \"q\": " + JsonNumber(band.q) +
            L"\n  }";
