@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QInputDialog>
 #include <QImage>
 #include <QMouseEvent>
@@ -919,9 +920,12 @@ void CPlotPane::FillTable()
         }
     }
     // As high as its rows, up to the most markers.
-    const int rows = static_cast<int>(std::min<std::size_t>(table.rows.size(), kMaxMarkers));
-    const int rowHeight = m_table.verticalHeader()->defaultSectionSize();
-    m_table.setFixedHeight(m_table.horizontalHeader()->sizeHint().height() + rows * rowHeight + 2 * m_table.frameWidth() + 2);
+    int height = m_table.horizontalHeader()->sizeHint().height() + 2 * m_table.frameWidth() + 2;
+    for (int row = 0; row < m_table.rowCount(); ++row)
+        height += m_table.rowHeight(row);
+    if (m_table.horizontalScrollBar()->isVisible())
+        height += m_table.horizontalScrollBar()->sizeHint().height();
+    m_table.setFixedHeight(height);
 }
 
 void CPlotPane::ShowPreview(const ExchangeTrace* result)
