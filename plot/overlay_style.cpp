@@ -2,18 +2,19 @@
 
 namespace {
 
-// Green, purple, orange, sky blue, vermilion, ochre, grey, brown; dashes,
-// dots, dash-dots, long dashes, short dashes, dash-dot-dots, ... so that no
-// two overlays share either.
+// Green, purple, orange, cyan, olive, brown, grey, violet; dashes, dots,
+// dash-dots, long dashes, short dashes, dash-dot-dots, ... so that no two
+// overlays share either. Each hue stays clear of the others and of the
+// edited trace's, the marker's and the error colour on its background.
 constexpr OverlayStyle kStyles[kMaxOverlays] = {
     {0x00866a, 0x3fcfa4, {6, 3, 0, 0, 0, 0}},
     {0xa8488a, 0xe09ac6, {1.5, 2.5, 0, 0, 0, 0}},
-    {0xb86e00, 0xf0b43c, {7, 2.5, 1.5, 2.5, 0, 0}},
-    {0x2a82bd, 0x7ccbf4, {12, 4, 0, 0, 0, 0}},
-    {0xb84a00, 0xff8a50, {3, 3, 0, 0, 0, 0}},
-    {0x8a7a00, 0xe6d64a, {7, 2, 1.5, 2, 1.5, 2}},
+    {0xb86e00, 0xd98c00, {7, 2.5, 1.5, 2.5, 0, 0}},
+    {0x0098b8, 0x26e0f0, {12, 4, 0, 0, 0, 0}},
+    {0x6b8e23, 0xaed581, {3, 3, 0, 0, 0, 0}},
+    {0x7a4a14, 0xb07a4a, {7, 2, 1.5, 2, 1.5, 2}},
     {0x5f5f5f, 0xb8b8b8, {12, 3, 3, 3, 0, 0}},
-    {0x7a4a14, 0xd9a066, {4, 2, 4, 6, 0, 0}},
+    {0x9c27b0, 0xb388ff, {4, 2, 4, 6, 0, 0}},
 };
 
 } // namespace

@@ -32,7 +32,7 @@ constexpr double kFrequencyLabelSpacing = 80.0;  // pixels between frequency lab
 constexpr double kValueLabelSpacing = 48.0;      // and between value labels
 constexpr double kEdge = 8.0;             // room between the widget's edge and what is drawn
 constexpr double kMarkerGrip = 5.0;       // how far from a marker's line a press still takes it
-constexpr double kFadedAlpha = 0.35;      // an operation's original behind its preview
+constexpr double kFadedAlpha = 0.45;      // an operation's original behind its preview
 
 /// The curves of no trace: the limit lines' stand-in in the axes' list.
 const TraceCurves kNoCurves{};
@@ -1024,10 +1024,14 @@ void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, con
             m_points.clear();
             for (const PixelPoint& p : line)
                 m_points.emplace_back(p.x, p.y);
-            if (m_points.size() == 1)
-                painter.drawPoint(m_points.front());
-            else
+            if (m_points.size() == 1) {
+                // A point alone beyond a limit is still seen.
+                painter.setBrush(colours.error);
+                painter.drawEllipse(m_points.front(), 3.0, 3.0);
+                painter.setBrush(Qt::NoBrush);
+            } else {
                 painter.drawPolyline(m_points.data(), static_cast<int>(m_points.size()));
+            }
         }
     }
 }

@@ -65,6 +65,34 @@ TEST(LimitMask, LimitsRunLinearInDecibelsBetweenRowsThatGiveThem)
     EXPECT_EQ(LimitsAt(*isolated, 2.5e9).upperDb, none);
 }
 
+TEST(LimitMask, LinesAreDrawnWhereTheLimitsRun)
+{
+    const auto frequencies = [](const std::vector<LimitPoint>& run) {
+        std::vector<double> result;
+        for (const LimitPoint& point : run)
+            result.push_back(point.frequency);
+        return result;
+    };
+    // The upper limit runs through every row, the step an upright; the lower
+    // one from the step on.
+    const std::vector<std::vector<LimitPoint>> upper = LimitLineRuns(Mask(), true);
+    ASSERT_EQ(upper.size(), 1u);
+    EXPECT_EQ(frequencies(upper[0]), (std::vector<double>{1e9, 2e9, 2e9, 4e9}));
+    EXPECT_EQ(upper[0][2].decibels, -20.0);
+    const std::vector<std::vector<LimitPoint>> lower = LimitLineRuns(Mask(), false);
+    ASSERT_EQ(lower.size(), 1u);
+    EXPECT_EQ(frequencies(lower[0]), (std::vector<double>{2e9, 4e9}));
+    // A row alone is a run of one point; a gap between rows parts the runs.
+    const Outcome<LimitMask> parted =
+        ReadLimitMaskText("frequency_hz,upper_db,lower_db\n1e9,-3,\n2e9,,\n3e9,-4,\n4e9,-5,\n", L"m.csv");
+    ASSERT_TRUE(parted);
+    const std::vector<std::vector<LimitPoint>> runs = LimitLineRuns(*parted, true);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(frequencies(runs[0]), (std::vector<double>{1e9}));
+    EXPECT_EQ(frequencies(runs[1]), (std::vector<double>{3e9, 4e9}));
+    EXPECT_TRUE(LimitLineRuns(*parted, false).empty());
+}
+
 TEST(LimitMask, ErrorsNameTheFileAndLine)
 {
     const struct {
