@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <span>
 #include <string>
 
 namespace {
@@ -13,6 +14,28 @@ namespace {
 bool Finite(std::complex<double> value)
 {
     return std::isfinite(value.real()) && std::isfinite(value.imag());
+}
+
+/// Whether every number is finite, at a glance: x - x is 0 for a finite x and
+/// not a number for any other, so one sum tells. Four sums side by side, as
+/// one would chain each addition to the last.
+bool AllFinite(std::span<const double> numbers)
+{
+    double sums[4] = {};
+    std::size_t i = 0;
+    for (; i + 4 <= numbers.size(); i += 4)
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            sums[lane] += numbers[i + lane] - numbers[i + lane];
+    for (; i < numbers.size(); ++i)
+        sums[0] += numbers[i] - numbers[i];
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]) == 0.0;
+}
+
+/// A series' real and imaginary parts, as the array of doubles a complex
+/// number's storage is.
+std::span<const double> PartsOf(const std::vector<std::complex<double>>& values)
+{
+    return {reinterpret_cast<const double*>(values.data()), 2 * values.size()};
 }
 
 std::wstring ValuesPerFrequencyText(int count)
@@ -32,15 +55,11 @@ Verdict CheckSeries(const std::vector<double>& frequencies, std::span<const std:
     for (const std::vector<std::complex<double>>& values : series)
         if (values.size() != count)
             return Refusal{owner + L"'s values do not match its frequencies"};
-    // A quick look first: x - x is 0 for every finite x and not a number for
-    // any other, so one sum over all tells whether a point needs the slow look.
-    double probe = 0.0;
-    for (std::size_t i = 0; i < count; ++i)
-        probe += frequencies[i] - frequencies[i];
+    // A quick look first; a point is looked for only when one is not finite.
+    bool finite = AllFinite(frequencies);
     for (const std::vector<std::complex<double>>& values : series)
-        for (const std::complex<double>& value : values)
-            probe += (value.real() - value.real()) + (value.imag() - value.imag());
-    for (std::size_t i = 0; probe != 0.0 && i < count; ++i) {
+        finite = finite && AllFinite(PartsOf(values));
+    for (std::size_t i = 0; !finite && i < count; ++i) {
         if (!std::isfinite(frequencies[i]))
             return Refusal{owner + L"'s frequency at point " + FormatDecimal(static_cast<long long>(i + 1)) +
                            L" is not a finite number"};
@@ -90,12 +109,10 @@ Verdict CheckReferenceValues(const ExchangeTrace& trace, const ExchangeTrace& re
 
 Verdict CheckResultFinite(const ExchangeTrace& result)
 {
-    // The quick look of CheckSeries: x - x is 0 only for a finite x.
-    double probe = 0.0;
+    bool finite = true;
     for (int k = 0; k < result.valuesPerFrequency; ++k)
-        for (const std::complex<double>& value : result.values[k])
-            probe += (value.real() - value.real()) + (value.imag() - value.imag());
-    if (probe == 0.0)
+        finite = finite && AllFinite(PartsOf(result.values[k]));
+    if (finite)
         return Passed{};
     for (std::size_t i = 0; i < result.frequencies.size(); ++i)
         for (int k = 0; k < result.valuesPerFrequency; ++k)

@@ -5,6 +5,7 @@
 
 #include "core/number_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -55,11 +56,12 @@ Difference DifferenceOf(std::complex<double> x, std::complex<double> r)
 }
 
 /// What orders the points by the size of each difference without a
-/// logarithm or an angle at every point: the largest key has the largest
-/// difference, which is then worked out at that point alone.
+/// logarithm, an angle or a square root at every point: the largest key has
+/// the largest difference, which is then worked out at that point alone.
 struct DifferenceKeys {
-    double decibels = 0.0;  // max(q, 1/q) of q = |x|^2/|r|^2, as |dB| grows with it
-    double degrees = 0.0;   // -cos of the angle between x and r, as |angle| grows with it
+    double decibels = 0.0;  // |x|^2 / |r|^2 or its inverse, whichever is at least 1: |dB| grows with it
+    double beyond = -1.0;   // |dB| itself where that ratio is beyond double's range (over 3082 dB), else -1
+    double degrees = 0.0;   // -c·|c| of c = cos(angle between x and r): |angle| grows with it
     double absolute = 0.0;  // |x - r|^2
 };
 
@@ -68,22 +70,31 @@ DifferenceKeys KeysOf(std::complex<double> x, std::complex<double> r)
     constexpr double kLeast = std::numeric_limits<double>::min();
     constexpr double kMost = std::numeric_limits<double>::max();
     DifferenceKeys keys;
-    keys.absolute = std::norm(x - r);
-    const double xPower = std::norm(x);
-    const double rPower = std::norm(r);
-    const double ratio = xPower / rPower;
-    const std::complex<double> turn = x * std::conj(r);
-    const double turnPower = std::norm(turn);
-    if (xPower >= kLeast && rPower >= kLeast && xPower <= kMost && rPower <= kMost && ratio >= kLeast &&
-        ratio <= kMost && turnPower >= kLeast && turnPower <= kMost && keys.absolute <= kMost) {
-        keys.decibels = ratio >= 1.0 ? ratio : 1.0 / ratio;
-        keys.degrees = -turn.real() / std::sqrt(turnPower);
+    const double dr = x.real() - r.real();
+    const double di = x.imag() - r.imag();
+    keys.absolute = dr * dr + di * di;
+    const double xPower = x.real() * x.real() + x.imag() * x.imag();
+    const double rPower = r.real() * r.real() + r.imag() * r.imag();
+    // Re(x·conj r) = |x||r|·c, so c·|c| = along·|along| / (|x|^2·|r|^2).
+    const double along = x.real() * r.real() + x.imag() * r.imag();
+    const double power = xPower * rPower;
+    const double larger = std::max(xPower, rPower);
+    const double smaller = std::min(xPower, rPower);
+    const double alongSquare = along * std::fabs(along);
+    const double ratio = larger / smaller;
+    if (smaller >= kLeast && larger <= kMost && ratio <= kMost && power >= kLeast && power <= kMost &&
+        keys.absolute <= kMost && (along == 0.0 || std::fabs(alongSquare) >= kLeast)) {
+        keys.decibels = ratio;
+        keys.degrees = -alongSquare / power;
         return keys;
     }
     // Zeros and squares out of range: the differences themselves, keyed alike.
     const Difference difference = DifferenceOf(x, r);
     keys.decibels = std::pow(10.0, std::fabs(difference.decibels) / 10.0);
-    keys.degrees = -std::cos(difference.degrees * (std::numbers::pi / 180.0));
+    if (!(keys.decibels <= kMost))
+        keys.beyond = std::fabs(difference.decibels);
+    const double cosine = std::cos(difference.degrees * (std::numbers::pi / 180.0));
+    keys.degrees = -cosine * std::fabs(cosine);
     keys.absolute = difference.absolute * difference.absolute;
     return keys;
 }
@@ -133,13 +144,17 @@ Outcome<TraceComparison> CompareTraces(const ExchangeTrace& trace, const Exchang
     const ExchangeTrace& onGrid = **aligned;
 
     Largest decibels;
+    Largest beyond;  // differences of over 3082 dB, larger than any of decibels'
     Largest degrees;
     Largest absolute;
     for (std::size_t i = 0; i < trace.frequencies.size(); ++i) {
         for (int k = 0; k < trace.valuesPerFrequency; ++k) {
             const DifferenceKeys keys =
                 KeysOf(trace.values[k][i], onGrid.values[ReferenceValueFor(onGrid, k)][i]);
-            decibels.Offer(keys.decibels, i, k);
+            if (keys.beyond < 0.0)
+                decibels.Offer(keys.decibels, i, k);
+            else
+                beyond.Offer(keys.beyond, i, k);
             degrees.Offer(keys.degrees, i, k);
             absolute.Offer(keys.absolute, i, k);
         }
@@ -149,8 +164,9 @@ Outcome<TraceComparison> CompareTraces(const ExchangeTrace& trace, const Exchang
                             onGrid.values[ReferenceValueFor(onGrid, largest.value)][largest.point]);
     };
     TraceComparison comparison;
-    comparison.maxDb = differenceAt(decibels).decibels;
-    comparison.maxDbFrequency = trace.frequencies[decibels.point];
+    const Largest& largestDb = beyond.key >= 0.0 ? beyond : decibels;
+    comparison.maxDb = differenceAt(largestDb).decibels;
+    comparison.maxDbFrequency = trace.frequencies[largestDb.point];
     comparison.maxDegrees = differenceAt(degrees).degrees;
     comparison.maxDegreesFrequency = trace.frequencies[degrees.point];
     comparison.maxAbsolute = differenceAt(absolute).absolute;

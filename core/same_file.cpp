@@ -85,7 +85,12 @@ std::string LinkTarget(const std::string& link)
 
 } // namespace
 
-FileIdentity IdentityOf(const std::wstring& path)
+namespace {
+
+/// IdentityOf with the resolved folders kept in folders (the folder as
+/// spelled: its resolution), when given: a batch of a thousand outputs into
+/// one folder resolves it once.
+FileIdentity IdentityIn(const std::wstring& path, std::map<std::string, std::string>* folders)
 {
     std::string bytes = WideToPathBytes(path);
     // A link, even one to a file yet to be written, names where it leads.
@@ -95,15 +100,31 @@ FileIdentity IdentityOf(const std::wstring& path)
     FileIdentity identity;
     const std::size_t slash = bytes.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : bytes.substr(0, slash + 1);
-    identity.place = ResolvedFolder(folder) + "/" + (slash == std::string::npos ? bytes : bytes.substr(slash + 1));
+    std::string resolved;
+    if (folders == nullptr) {
+        resolved = ResolvedFolder(folder);
+    } else {
+        auto known = folders->find(folder);
+        if (known == folders->end())
+            known = folders->emplace(folder, ResolvedFolder(folder)).first;
+        resolved = known->second;
+    }
+    identity.place = resolved + "/" + (slash == std::string::npos ? bytes : bytes.substr(slash + 1));
     if (::stat(bytes.c_str(), &status) == 0)
         identity.inode = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
     return identity;
 }
 
+} // namespace
+
+FileIdentity IdentityOf(const std::wstring& path)
+{
+    return IdentityIn(path, nullptr);
+}
+
 const std::wstring* BatchOutputs::Claim(const std::wstring& input, const std::wstring& output)
 {
-    const FileIdentity identity = IdentityOf(output);
+    const FileIdentity identity = IdentityIn(output, &m_folders);
     const std::string keys[] = {"place " + identity.place, identity.inode.empty() ? "" : "inode " + identity.inode};
     for (const std::string& key : keys) {
         if (key.empty())

@@ -40,6 +40,7 @@ public:
 
 private:
     std::map<std::string, std::wstring> m_claims;  // a place or an inode: the input that claimed it
+    std::map<std::string, std::string> m_folders;  // a folder as spelled: resolved, once per batch
 };
 
 /// "the output b is written from a in this batch already; convert it on its own"

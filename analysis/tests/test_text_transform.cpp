@@ -125,7 +125,7 @@ TEST(TextTransform, RefusesWhatASaveOrTheOperationsRefuse)
         {EditedText(1), SmoothOperation{30.0}, L"the smoothing must be above 0 % and at most 25 %, not 30 %"},
         // Finite as a double, but no float holds it.
         {EditedText(1), GainOperation{800.0},
-         L"the value (2.5e+39, 0) at 1e+09 Hz is beyond the float range a memory trace holds"},
+         L"the value (2.5e+39, -1.25e+39) at 1e+09 Hz is beyond the float range a memory trace holds"},
     };
     for (const auto& c : cases) {
         const Outcome<TransformedText> result = TransformText(c.lines, std::span(&c.operation, 1));

@@ -148,3 +148,54 @@ TEST(TraceComparison, OtherFrequenciesAreRefusedUnlessInterpolated)
 }
 
 }  // namespace
+
+namespace {
+
+// The largest differences the plain way: a logarithm and an angle at every point.
+TEST(TraceComparison, KeysFindTheLargestDifferencesThePlainWayFinds)
+{
+    std::uint64_t state = 12345;
+    const auto uniform = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (int round = 0; round < 50; ++round) {
+        // Some rounds span magnitudes whose squares leave double's range.
+        const double spread = round % 5 == 0 ? 300.0 : 3.0;
+        std::vector<double> frequencies;
+        std::vector<Complex> values;
+        std::vector<Complex> references;
+        for (int i = 0; i < 201; ++i) {
+            frequencies.push_back(1e9 + i * 1e6);
+            values.push_back(std::polar(std::pow(10.0, spread * (uniform() - 0.5)), 2 * std::numbers::pi * uniform()));
+            references.push_back(
+                std::polar(std::pow(10.0, spread * (uniform() - 0.5)), 2 * std::numbers::pi * uniform()));
+        }
+        double db = 0, degrees = 0, absolute = 0;
+        double dbAt = 0, degreesAt = 0, absoluteAt = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double d = 20 * std::log10(std::abs(values[i])) - 20 * std::log10(std::abs(references[i]));
+            double a = (std::arg(values[i]) - std::arg(references[i])) * 180 / std::numbers::pi;
+            a = a > 180 ? a - 360 : a <= -180 ? a + 360 : a;
+            const double m = std::abs(values[i] - references[i]);
+            if (std::fabs(d) > std::fabs(db))
+                db = d, dbAt = frequencies[i];
+            if (std::fabs(a) > std::fabs(degrees))
+                degrees = a, degreesAt = frequencies[i];
+            if (m > absolute)
+                absolute = m, absoluteAt = frequencies[i];
+        }
+        const Outcome<TraceComparison> comparison =
+            CompareTraces(TraceOf(frequencies, values), TraceOf(frequencies, references), ReferenceFrequencies::MustMatch);
+        ASSERT_TRUE(comparison);
+        SCOPED_TRACE(round);
+        EXPECT_NEAR(comparison->maxDb, db, 1e-9 * std::fabs(db));
+        EXPECT_EQ(comparison->maxDbFrequency, dbAt);
+        EXPECT_NEAR(comparison->maxDegrees, degrees, 1e-9);
+        EXPECT_EQ(comparison->maxDegreesFrequency, degreesAt);
+        EXPECT_NEAR(comparison->maxAbsolute, absolute, 1e-12 * absolute);
+        EXPECT_EQ(comparison->maxAbsoluteFrequency, absoluteAt);
+    }
+}
+
+} // namespace

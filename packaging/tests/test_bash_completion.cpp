@@ -120,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"BothKindsByTheirStart", {"-q", "show", "a"}, {"a.mt1"}},
         CompletionCase{"ExchangeFormatsToImport", {"import", "--points", "2001", ""},
                        {"G.TS", "f.s2p", "h.cti", "i.csv", "sub"}},
-        CompletionCase{"AHeaderToImportWith", {"import", "--header", ""}, kEveryName}),
+        CompletionCase{"AHeaderToImportWith", {"import", "--header", ""}, kEveryName},
+        CompletionCase{"EveryTraceToCompare", {"compare", "a.mt1", ""},
+                       {"B.MT2", "D.TXT", "G.TS", "a.mt1", "c.txt", "f.s2p", "h.cti", "i.csv", "sub"}},
+        CompletionCase{"EveryTraceToTransform", {"transform", "--gain", "1", "-o", "x.mt1", ""},
+                       {"B.MT2", "D.TXT", "G.TS", "a.mt1", "c.txt", "f.s2p", "h.cti", "i.csv", "sub"}},
+        CompletionCase{"AReferenceToDivideBy", {"transform", "--divide", ""}, kEveryName}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "core/atomic_file_writer.h"
 #include "core/path_parts.h"
 
+#include <algorithm>
+
 namespace batch {
 
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -20,10 +22,24 @@ std::wstring SignalName(int signalNumber)
 
 void RequestStop(int signalNumber) noexcept { batch::g_stopSignal = signalNumber; }
 
+namespace {
+
+/// Whether no output before it is spelled alike: a memory-trace file is the
+/// first and the last file it saves, looked at once.
+bool FirstSpelling(std::initializer_list<const std::wstring*> outputs, const std::wstring* const* at)
+{
+    return std::none_of(outputs.begin(), at, [at](const std::wstring* earlier) { return *earlier == **at; });
+}
+
+} // namespace
+
 bool ClaimOutputs(CConsole& console, BatchOutputs& claims, const std::wstring& input,
                   std::initializer_list<const std::wstring*> outputs)
 {
-    for (const std::wstring* output : outputs) {
+    for (auto it = outputs.begin(); it != outputs.end(); ++it) {
+        const std::wstring* output = *it;
+        if (!FirstSpelling(outputs, it))
+            continue;
         if (const std::wstring* claimant = claims.Claim(input, *output)) {
             console.Error(input, OutputClaimedMessage(*output, *claimant));
             claims.Release(input);
@@ -36,9 +52,9 @@ bool ClaimOutputs(CConsole& console, BatchOutputs& claims, const std::wstring& i
 bool ClaimSavedFiles(CConsole& console, BatchOutputs& claims, const std::wstring& input,
                      std::initializer_list<const std::wstring*> outputs)
 {
-    for (const std::wstring* output : outputs)
-        if (qel::IsStreamTarget(*output)) {
-            console.Error(input, qel::StreamTargetMessage(*output));
+    for (auto it = outputs.begin(); it != outputs.end(); ++it)
+        if (FirstSpelling(outputs, it) && qel::IsStreamTarget(**it)) {
+            console.Error(input, qel::StreamTargetMessage(**it));
             return false;
         }
     return ClaimOutputs(console, claims, input, outputs);
