@@ -2,11 +2,18 @@
 // set otherwise), on the edited trace of 2001 points and eight overlays of
 // 2001 points each:
 // - ComparePaint/<kind>/ours: the whole chart painted into a 1200 x 800
-//   image, beside /limit: a bare QPainter::drawPolyline of the same nine
-//   curves, mapped before the clock starts, each with the pen (colour, dash,
-//   plain or smoothed) the chart gives it.
-// - CompareRefresh/<kind>: a one-line edit (with its live check), the text's
-//   points read again, the chart computed and painted.
+//   image as the window paints it again (the backdrop and the overlays,
+//   which an edit leaves as they are, copied from the image they were drawn
+//   into), /cold: with all of it drawn anew each time (the image a pixel
+//   higher every other time), beside /limit: a bare QPainter::drawPolyline
+//   of the same nine curves, mapped before the clock starts, each with the
+//   pen (colour, dash, width, plain or smoothed) the chart gives it.
+// - CompareRefresh/<kind>/digit: a one-line edit (with its live check), the
+//   text's points read again, the chart computed and painted: a digit of a
+//   value's mantissa typed and taken back, which leaves the axes as they
+//   are; /rescale: the last character of the line, an exponent's digit, as
+//   qelcorvane_bench_plot_window types it, whose value ten times larger
+//   moves the value axis on the dB chart, so that everything is drawn anew.
 // - MarkerMove/table: the numbers of the marker table for nine traces and
 //   eight markers after one marker moved (the plot library alone);
 //   MarkerMove/window: the same through the plot, its table widget filled.
@@ -88,13 +95,15 @@ struct CompareWindow {
     bool ShowsAll() { return prompts.boxes == 0 && Plot().OverlayCount() == kMaxOverlays && Plot().Curves().curveCount > 0; }
 };
 
-void PaintChart(benchmark::State& state, const BenchCase& trace, const std::string& folder, ChartKind kind)
+void PaintChart(benchmark::State& state, const BenchCase& trace, const std::string& folder, ChartKind kind, bool cold)
 {
     CompareWindow window(trace, folder, kind);
-    QImage image(kImageSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kImageSize + QSize(0, 1), QImage::Format_ARGB32_Premultiplied);
+    bool higher = false;
     for (auto _ : state) {
         QPainter painter(&image);
-        window.Plot().Paint(painter, QRectF(QPointF(0, 0), QSizeF(kImageSize)));
+        window.Plot().Paint(painter, QRectF(QPointF(0, 0), QSizeF(kImageSize + QSize(0, higher ? 1 : 0))));
+        higher = cold && !higher;
     }
     if (!window.ShowsAll())
         state.SkipWithError("the plot does not show the traces");
@@ -108,6 +117,7 @@ void PaintPolylines(benchmark::State& state, const BenchCase& trace, const std::
     struct Line {
         std::vector<QPointF> points;
         QPen pen;
+        bool dashed = false;
     };
     std::vector<Line> lines;
     const auto add = [&](const std::vector<ChartSeries>& seriesList, const QColor& colour, const OverlayStyle* style) {
@@ -121,6 +131,7 @@ void PaintPolylines(benchmark::State& state, const BenchCase& trace, const std::
                 for (std::size_t index = 0; index < DashCount(*style); ++index)
                     pattern.append(style->dashes[index]);
                 line.pen.setDashPattern(pattern);
+                line.dashed = true;
             }
             for (const ChartSample& sample : series.samples) {
                 if (sample.gap)
@@ -151,7 +162,7 @@ void PaintPolylines(benchmark::State& state, const BenchCase& trace, const std::
         for (Line& line : lines) {
             const bool dense = CPlotWidget::DrawnPlainly(line.points, width, columns);
             painter.setRenderHint(QPainter::Antialiasing, !dense);
-            line.pen.setWidthF(dense ? 1.0 : 1.5);
+            line.pen.setWidthF(dense || line.dashed ? 1.0 : 1.5);
             painter.setPen(line.pen);
             painter.drawPolyline(line.points.data(), static_cast<int>(line.points.size()));
         }
@@ -159,7 +170,8 @@ void PaintPolylines(benchmark::State& state, const BenchCase& trace, const std::
     state.counters["curves"] = static_cast<double>(lines.size());
 }
 
-void RefreshAfterEdit(benchmark::State& state, const BenchCase& trace, const std::string& folder, ChartKind kind)
+void RefreshAfterEdit(benchmark::State& state, const BenchCase& trace, const std::string& folder, ChartKind kind,
+                      bool rescale)
 {
     CompareWindow window(trace, folder, kind);
     CPlotPane& pane = window.Frame().PlotPane();
@@ -170,7 +182,10 @@ void RefreshAfterEdit(benchmark::State& state, const BenchCase& trace, const std
     for (auto _ : state) {
         const QTextBlock block = edit.document()->findBlockByNumber(line);
         QTextCursor cursor(block);
+        // "…; -5.290929e-001": the exponent's last digit, or the mantissa's.
         cursor.movePosition(QTextCursor::EndOfBlock);
+        if (!rescale)
+            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, 5);
         cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
         cursor.insertText(typed ? QStringLiteral("0") : QStringLiteral("1"));
         typed = !typed;
@@ -253,15 +268,19 @@ int main(int argc, char** argv)
                                              : kind == ChartKind::Phase      ? "phase"
                                                                              : "smith") +
                                  "/2001x9";
-        benchmark::RegisterBenchmark(("ComparePaint/" + name + "/ours").c_str(),
-                                     [&, kind](benchmark::State& state) { PaintChart(state, trace, path, kind); })
-            ->Unit(benchmark::kMicrosecond);
+        for (const bool cold : {false, true})
+            benchmark::RegisterBenchmark(("ComparePaint/" + name + (cold ? "/cold" : "/ours")).c_str(),
+                                         [&, kind, cold](benchmark::State& state) { PaintChart(state, trace, path, kind, cold); })
+                ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("ComparePaint/" + name + "/limit").c_str(),
                                      [&, kind](benchmark::State& state) { PaintPolylines(state, trace, path, kind); })
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("CompareRefresh/" + name).c_str(),
-                                     [&, kind](benchmark::State& state) { RefreshAfterEdit(state, trace, path, kind); })
-            ->Unit(benchmark::kMicrosecond);
+        for (const bool rescale : {false, true})
+            benchmark::RegisterBenchmark(("CompareRefresh/" + name + (rescale ? "/rescale" : "/digit")).c_str(),
+                                         [&, kind, rescale](benchmark::State& state) {
+                                             RefreshAfterEdit(state, trace, path, kind, rescale);
+                                         })
+                ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("MarkerMove/table/2001x9", [&](benchmark::State& state) { MoveMarkerTable(state, trace, path); })
         ->Unit(benchmark::kMicrosecond);

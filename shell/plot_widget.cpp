@@ -187,6 +187,7 @@ void CPlotWidget::SetDifferenceName(const QString& name)
         return;
     // A difference has axes of its own: the zoom of the values means nothing there.
     m_differenceName = name;
+    ++m_stillVersion;
     if (m_zoom.Reset())
         emit ZoomChanged();
     UpdateTable();
@@ -397,6 +398,7 @@ void CPlotWidget::Recompute()
 
 void CPlotWidget::RecomputeOverlays()
 {
+    ++m_stillVersion;
     // Only when the overlays or the chart change: an edit of the text leaves them be.
     for (Overlay& overlay : m_overlays)
         ComputeSeries(overlay.curves, m_kind, m_options, overlay.series);
@@ -650,6 +652,23 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
     const bool pixels = device != nullptr && (device->devType() == QInternal::Image ||
                                               device->devType() == QInternal::Widget ||
                                               device->devType() == QInternal::Pixmap);
+    // Unzoomed and autoscaled, every point lies in the chart (those off the
+    // axis by nature are pinned to its edge); a clip would only slow the
+    // stroking down. A zoom or a scale set by hand leaves points outside.
+    const bool manual = ChartHasFrequencyAxis(m_kind) &&
+                        m_scales[static_cast<std::size_t>(m_kind)].mode != ValueScale::Mode::Automatic;
+    const bool clipped = m_zoom.IsZoomed() || manual;
+    const QRectF clip = m_kind == ChartKind::Smith ? layout.chart.adjusted(-2, -2, 2, 2) : RectOf(mapping.Area());
+    // The read-only traces (overlays, an operation's original) stand still
+    // while the text is edited: drawn with the backdrop, once.
+    const auto paintStill = [&](QPainter& target) {
+        target.save();
+        if (clipped)
+            target.setClipRect(clip);
+        PaintOverlays(target, mapping, colours);
+        PaintFaded(target, mapping, colours);
+        target.restore();
+    };
     if (pixels) {
         const qreal ratio = device->devicePixelRatioF();
         const BackdropKey key{rect.size(),
@@ -657,6 +676,8 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
                               m_kind,
                               m_options.unwrapPhase,
                               m_differenceName,
+                              m_stillVersion,
+                              clipped,
                               layout.chart,
                               mapping.XRange().low,
                               mapping.XRange().high,
@@ -676,22 +697,18 @@ void CPlotWidget::Paint(QPainter& painter, const QRectF& rect) const
             backdrop.setFont(painter.font());
             backdrop.translate(-rect.topLeft());
             PaintBackdrop(backdrop, layout, colours);
+            paintStill(backdrop);
             m_backdropKey = key;
         }
         painter.drawImage(rect.topLeft(), m_backdrop);
     } else {
         PaintBackdrop(painter, layout, colours);
+        paintStill(painter);
     }
 
     painter.save();
-    // Unzoomed and autoscaled, every point lies in the chart (those off the
-    // axis by nature are pinned to its edge); a clip would only slow the
-    // stroking down. A zoom or a scale set by hand leaves points outside.
-    const bool manual = ChartHasFrequencyAxis(m_kind) &&
-                        m_scales[static_cast<std::size_t>(m_kind)].mode != ValueScale::Mode::Automatic;
-    if (m_zoom.IsZoomed() || manual)
-        painter.setClipRect(m_kind == ChartKind::Smith ? layout.chart.adjusted(-2, -2, 2, 2) : RectOf(mapping.Area()));
-    PaintOverlays(painter, mapping, colours);
+    if (clipped)
+        painter.setClipRect(clip);
     PaintLimits(painter, mapping, colours);
     PaintCurves(painter, mapping, colours);
     PaintMarker(painter, mapping, colours);
@@ -950,9 +967,10 @@ void CPlotWidget::PaintSeries(QPainter& painter, const PlotMapping& mapping, con
                 m_points.emplace_back(run.back().x, run.back().y);
             const bool dense = DrawnPlainly(m_points, width, decimate);
             painter.setRenderHint(QPainter::Antialiasing, !dense);
-            pen.setWidthF(dense ? 1.0 : 1.5);
-            if (!pattern.isEmpty())
-                pen.setDashPattern(pattern);  // in pen widths: the same dash whatever the width
+            // An overlay's dashes are a pixel wide: the edited trace's wider
+            // line stands out beside them, and thin dashes stroke three
+            // times as fast as wide ones.
+            pen.setWidthF(dense || !pattern.isEmpty() ? 1.0 : 1.5);
             painter.setPen(pen);
             if (m_points.size() == 1) {
                 // A point alone between gaps is still seen.
@@ -990,16 +1008,20 @@ void CPlotWidget::PaintSeries(QPainter& painter, const PlotMapping& mapping, con
     }
 }
 
+void CPlotWidget::PaintFaded(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
+{
+    if (!m_fadedShown)
+        return;
+    // The original behind the preview: its own colours, faded.
+    for (const ChartSeries& series : m_fadedSeries) {
+        QColor faded = colours.curve[series.curve & 1];
+        faded.setAlphaF(kFadedAlpha);
+        PaintSeries(painter, mapping, std::vector<ChartSeries>{series}, &faded, colours, nullptr);
+    }
+}
+
 void CPlotWidget::PaintCurves(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const
 {
-    if (m_fadedShown) {
-        // The original behind the preview: its own colours, faded.
-        for (const ChartSeries& series : m_fadedSeries) {
-            QColor faded = colours.curve[series.curve & 1];
-            faded.setAlphaF(kFadedAlpha);
-            PaintSeries(painter, mapping, std::vector<ChartSeries>{series}, &faded, colours, nullptr);
-        }
-    }
     PaintSeries(painter, mapping, m_series, nullptr, colours, nullptr);
     if (m_failing.empty() || m_kind != ChartKind::LogMagnitude || !m_differenceName.isEmpty())
         return;

@@ -228,6 +228,8 @@ private:
         ChartKind kind = ChartKind::LogMagnitude;
         bool unwrap = false;
         QString difference;
+        std::size_t still = 0;   // m_stillVersion: the overlays and the faded trace drawn with it
+        bool clipped = false;
         QRectF chart;
         double xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
         double spanLow = 0, spanHigh = 0;
@@ -247,6 +249,7 @@ private:
     void PaintSeries(QPainter& painter, const PlotMapping& mapping, const std::vector<ChartSeries>& series,
                      const QColor* colour, const Colours& colours, const std::array<double, 6>* dashes) const;
     void PaintOverlays(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const;
+    void PaintFaded(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const;
     void PaintLimits(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const;
     void PaintExtraMarkers(QPainter& painter, const PlotMapping& mapping, const Colours& colours) const;
     /// The edited trace's point at a marker's frequency, in pixels.
@@ -301,6 +304,7 @@ private:
     MarkerTable m_table;
     std::vector<std::size_t> m_tableMarkers;
     std::vector<double> m_tableFrequencies;
+    std::size_t m_stillVersion = 0;   // counts the changes of what is drawn with the backdrop
     std::size_t m_draggedMarker = 0;  // the marker under the press; 0: none
     bool m_markerDragging = false;    // and it is being dragged along the curve
     ChartKind m_kind = ChartKind::LogMagnitude;
