@@ -104,6 +104,9 @@ if [[ -x $build/bench/qelcorvane_bench_window ]]; then
   echo "== Trace menu: the preview in the window (offscreen)"
   "$build/bench/qelcorvane_bench_trace_preview" "${common[@]}" --benchmark_out="$results/trace-preview.json" \
     2> >(grep -v 'propagateSizeHints' >&2)
+  echo "== Traces compared in the window (offscreen)"
+  "$build/bench/qelcorvane_bench_compare_window" "${common[@]}" --benchmark_out="$results/compare-window.json" \
+    2> >(grep -v 'propagateSizeHints' >&2)
   for _ in $(seq 20); do
     QELCORVANE_LAUNCH_NS=$(date +%s%N) "$build/bench/qelcorvane_bench_window" --startup-probe 2>/dev/null
   done >"$results/startup.txt"

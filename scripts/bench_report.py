@@ -21,6 +21,7 @@ EXCHANGE_SECONDS = 1.0       # 1000 Touchstone files imported, or 1000 traces ex
 EXCHANGE_FASTER = 5.0        # at least this many times faster than the same job in Python with scikit-rf
 ANALYSIS_FASTER = 10.0       # compare and transform: at least this many times faster than scikit-rf
 PLOT_FRAME_US = 16000.0      # the plot's refresh after a one-line edit: one frame at 60 Hz
+MARKER_MOVE_US = 1000.0      # a marker moved, the table of nine traces updated
 PLOT_KINDS = {"logMagnitude": "log magnitude", "phase": "phase", "groupDelay": "group delay",
               "realImaginary": "real/imaginary", "vswr": "VSWR", "smith": "Smith chart"}
 
@@ -374,6 +375,60 @@ def plot_window_section(runs, out):
     return goals
 
 
+def compare_window_section(runs, out):
+    goals = []
+    if not runs:
+        return goals
+    out.append("## Traces compared in the window\n")
+    out.append("`qelcorvane_bench_compare_window`, offscreen, the window with a trace of 2001 points open and eight "
+               "overlays of 2001 points beside it (the trace scaled and turned, as Touchstone files). *Paint* is the "
+               "whole chart painted into a 1200 × 800 image as the window paints it again: the backdrop and the "
+               "overlays, which an edit leaves as they are, copied from the image they were drawn into; *cold* "
+               "draws all of it anew each time; *limit* is a bare QPainter::drawPolyline of the same nine curves, "
+               "mapped before the clock starts, each with the chart's pen (colour, dash, width, plain or smoothed). "
+               "*Refresh* is a one-line edit with its live check, the points read again, the chart computed and "
+               "painted: *digit* types a digit of a mantissa, which leaves the axes; *rescale* the line's last "
+               "character, an exponent's digit, which moves the dB chart's value axis so that the overlays are "
+               "drawn anew too. *Marker move* is one of eight markers moved and the table of nine traces worked "
+               "out: by the plot library alone, and through the plot with its table widget filled. Medians, CPU "
+               "time of the process.\n")
+    out.append("| Chart | Paint | Cold | Limit | Paint/limit | Cold/limit | Refresh, digit | Refresh, rescale | Goal |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---|")
+    for key, label in PLOT_KINDS.items():
+        name = f"{key}/2001x9"
+        paint = runs.get(f"ComparePaint/{name}/ours", {}).get("median")
+        cold = runs.get(f"ComparePaint/{name}/cold", {}).get("median")
+        limit = runs.get(f"ComparePaint/{name}/limit", {}).get("median")
+        digit = runs.get(f"CompareRefresh/{name}/digit", {}).get("median")
+        rescale = runs.get(f"CompareRefresh/{name}/rescale", {}).get("median")
+        if None in (paint, cold, limit, digit, rescale):
+            continue
+        ratio = to_us(paint) / to_us(limit)
+        slowest = max(to_us(digit), to_us(rescale))
+        met_ratio = ratio <= NEAR_LIMIT
+        met_refresh = slowest < PLOT_FRAME_US
+        goals.append((f"plot with eight overlays, refresh after a one-line edit, {label}, 2001 points each, under "
+                      f"{PLOT_FRAME_US / 1000:g} ms", fmt_us(slowest), met_refresh))
+        goals.append((f"plot with eight overlays, paint, {label}, within {NEAR_LIMIT:g}× of bare drawPolylines of "
+                      "its nine curves", f"{ratio:.2f}×", met_ratio))
+        out.append(f"| {label} | {fmt_us(to_us(paint))} | {fmt_us(to_us(cold))} | {fmt_us(to_us(limit))} | "
+                   f"{ratio:.2f}× | {to_us(cold) / to_us(limit):.2f}× | {fmt_us(to_us(digit))} | "
+                   f"{fmt_us(to_us(rescale))} | refresh {verdict(met_refresh)}, paint {verdict(met_ratio)} |")
+    out.append("")
+    table = runs.get("MarkerMove/table/2001x9", {}).get("median")
+    window = runs.get("MarkerMove/window/2001x9", {}).get("median")
+    if table is not None and window is not None:
+        met = to_us(window) < MARKER_MOVE_US
+        goals.append((f"a marker moved, the table of nine traces updated, under {MARKER_MOVE_US / 1000:g} ms",
+                      f"{fmt_us(to_us(table))} (plot library), {fmt_us(to_us(window))} (with the table widget)", met))
+        out.append("| Marker move | Plot library | With the table widget | Goal < 1 ms |")
+        out.append("|---|---:|---:|---|")
+        out.append(f"| 8 markers, 9 traces of 2001 points | {fmt_us(to_us(table))} | {fmt_us(to_us(window))} | "
+                   f"{verdict(met)} |")
+        out.append("")
+    return goals
+
+
 PREVIEW_OPERATIONS = {"gain": "Gain (-3 dB, -2.5 dB)", "delay": "Delay (-400 ps, -380 ps)",
                       "smooth": "Smooth (5 %, 10 %)", "resample": "Resample (1001, 2001 points)"}
 
@@ -541,6 +596,7 @@ def main():
     goals += plot_section(read_benchmarks(folder / "plot.json"), body)
     goals += plot_window_section(read_benchmarks(folder / "plot-window.json"), body)
     goals += trace_preview_section(read_benchmarks(folder / "trace-preview.json"), body)
+    goals += compare_window_section(read_benchmarks(folder / "compare-window.json"), body)
     cli = (folder / "cli.txt").read_text().splitlines() if (folder / "cli.txt").exists() else []
     goals += cli_section(cli, body)
     script = (folder / "exchange-skrf.txt").read_text().splitlines() if (folder / "exchange-skrf.txt").exists() else []
