@@ -131,6 +131,8 @@ private slots:
     void overlayColoursStayClearOfThePlotsOwn();
     void overlayOtherMemoriesIsRememberedWhileTheFilesExist();
     void overlayIsReadAgainWhenItsFileChanges();
+    void multiPortOverlayTakesTheChosenParameter_data();
+    void multiPortOverlayTakesTheChosenParameter();
     void overlayRefusals_data();
     void overlayRefusals();
     void markersAreAddedDraggedDeletedAndTabled();
@@ -275,6 +277,48 @@ void TestCompare::overlayIsReadAgainWhenItsFileChanges()
     test::WriteFile(File(QStringLiteral("watched.mt2")).toStdString(), std::string_view("not a trace"));
     QTRY_VERIFY(!pane.Overlays().At(0).problem.isEmpty());
     QCOMPARE(pane.Overlays().At(0).trace.frequencies.size(), std::size_t(30));
+}
+
+void TestCompare::multiPortOverlayTakesTheChosenParameter_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("name");      // the overlay's; empty: none added
+    QTest::addColumn<double>("magnitude");  // its value's, or a part of the error
+    QTest::addColumn<QString>("error");
+    QTest::newRow("as offered") << QStringLiteral("S11") << QStringLiteral("fixture.s2p") << 0.1 << QString();
+    QTest::newRow("transmission") << QStringLiteral("s21") << QStringLiteral("fixture.s2p S21") << 0.9 << QString();
+    QTest::newRow("no parameter") << QStringLiteral("Z11") << QString() << 0.0 << QStringLiteral("Z parameters");
+    QTest::newRow("no such port") << QStringLiteral("S31") << QString() << 0.0 << QStringLiteral("S31");
+}
+
+void TestCompare::multiPortOverlayTakesTheChosenParameter()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, name);
+    QFETCH(double, magnitude);
+    QFETCH(QString, error);
+    WriteTrace(File(QStringLiteral("shown.mt1")), 10, Flat);
+    const QString fixture = File(QStringLiteral("fixture.s2p"));
+    test::WriteFile(fixture.toStdString(), std::string_view("# Hz S MA R 50\n"
+                                                            "1e9 0.1 0 0.9 -90 0.9 -90 0.2 0\n"
+                                                            "2e9 0.1 0 0.9 -180 0.9 -180 0.2 0\n"));
+    test::ShellHarness shell(true);
+    shell.Open(File(QStringLiteral("shown.mt1")));
+    CPlotPane& pane = shell.frame().PlotPane();
+    shell.prompts.openAnswers = {fixture};
+    shell.prompts.modalScript = Answer(answer);
+    shell.frame().OnCommand(ID_PLOT_OVERLAY_TRACES);
+    QCOMPARE(shell.prompts.modalDialogs, QStringList{QStringLiteral("QInputDialog")});
+    if (name.isEmpty()) {
+        QCOMPARE(pane.Overlays().Count(), std::size_t(0));
+        QCOMPARE(shell.prompts.errors.size(), 1);
+        QVERIFY2(shell.prompts.errors.front().contains(error), qPrintable(shell.prompts.errors.front()));
+        return;
+    }
+    QVERIFY(shell.prompts.errors.isEmpty());
+    QCOMPARE(pane.Overlays().Count(), std::size_t(1));
+    QCOMPARE(pane.Overlays().At(0).name, name);
+    QVERIFY(std::abs(std::abs(pane.Overlays().At(0).trace.values[0][0]) - magnitude) < 1e-9);
 }
 
 void TestCompare::overlayRefusals_data()
