@@ -16,7 +16,10 @@
 
 #include <QFile>
 #include <QInputDialog>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -136,6 +139,7 @@ private slots:
     void overlayRefusals_data();
     void overlayRefusals();
     void markersAreAddedDraggedDeletedAndTabled();
+    void rightClickAddsAMarkerAtThePointAndDeletesIt();
     void searchesMoveMarkerOne_data();
     void searchesMoveMarkerOne();
     void bandwidthMarksItsEdgesAndTellsItsQ();
@@ -406,6 +410,52 @@ void TestCompare::markersAreAddedDraggedDeletedAndTabled()
     shell.frame().OnCommand(ID_MARKER_DELETE);
     QCOMPARE(plot.ExtraMarkers().size(), std::size_t(6));
     shell.frame().OnCommand(ID_MARKER_DELETE_ALL);
+    QVERIFY(plot.ExtraMarkers().empty());
+}
+
+void TestCompare::rightClickAddsAMarkerAtThePointAndDeletesIt()
+{
+    WriteTrace(File(QStringLiteral("shown.mt1")), 41, TwoPeaks);
+    test::ShellHarness shell(true);
+    shell.frame().resize(1000, 700);
+    shell.frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.frame()));
+    shell.Open(File(QStringLiteral("shown.mt1")));
+    CPlotWidget& plot = shell.frame().PlotPane().Plot();
+    const PlotMapping mapping = plot.ChartMapping(QRectF(plot.rect()));
+    // The context menu's item of that text, chosen once the menu is up.
+    const auto choose = [](const QString& text) {
+        QTimer::singleShot(50, [text] {
+            QMenu* menu = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QMenu*>(widget); shown != nullptr && shown->isVisible())
+                    menu = shown;
+            if (menu == nullptr)
+                return;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == text)
+                    menu->setActiveAction(action);
+            }
+            // Chosen as a user does: exec() answers with the item taken.
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+    };
+    const auto rightClick = [&plot](QPointF at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at.toPoint(), plot.mapToGlobal(at.toPoint()));
+        QApplication::sendEvent(&plot, &event);
+    };
+    // Near the point at 1.25 GHz (-20 dB): a marker there.
+    const QPointF point(mapping.X(1.25e9) + 2, mapping.Y(-20));
+    choose(QStringLiteral("Add Marker Here"));
+    rightClick(point);
+    QCOMPARE(plot.ExtraMarkers().size(), std::size_t(1));
+    QCOMPARE(plot.MarkerFrequency(2), 1.25e9);
+    QCOMPARE(plot.MarkerNear(QPointF(mapping.X(1.25e9), mapping.Y(-10))), std::size_t(2));
+    choose(QStringLiteral("Marker 2 Relative to Marker 1"));
+    rightClick(point);
+    QVERIFY(plot.ExtraMarkers().front().delta);
+    choose(QStringLiteral("Delete Marker 2"));
+    rightClick(point);
     QVERIFY(plot.ExtraMarkers().empty());
 }
 
