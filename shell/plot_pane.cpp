@@ -182,7 +182,10 @@ CPlotPane::CPlotPane(CTraceView& view, CPrompts& prompts, QWidget* parent)
     connect(&m_plot, &CPlotWidget::PointClicked, this, &CPlotPane::GoToLine);
     connect(&m_plot, &CPlotWidget::MarkersChanged, this, &CPlotPane::FillTable);
     connect(&m_plot, &CPlotWidget::OverlayToggled, this,
-            [this](std::size_t index) { m_overlays.SetVisible(index, !m_overlays.At(index).visible); });
+            [this](std::size_t index) {
+                if (index < m_overlays.Count())
+                    m_overlays.SetVisible(index, !m_overlays.At(index).visible);
+            });
     connect(&m_plot, &CPlotWidget::OverlayRemoveClicked, this, [this](std::size_t index) { m_overlays.Remove(index); });
     connect(&m_overlays, &COverlayTraces::Changed, this, &CPlotPane::PushOverlays);
     connect(&m_overlays, &COverlayTraces::Problem, this, &CPlotPane::Note);
@@ -434,6 +437,7 @@ void CPlotPane::OnTraceReplaced()
     m_plot.ResetZoom();
     m_difference.reset();
     m_differencePath.clear();
+    m_note.hide();  // a bandwidth found on the trace before
     const QString path = QString::fromStdWString(m_view.FullPath());
     m_plot.SetEditedName(path.isEmpty() ? tr("Trace") : QFileInfo(path).fileName());
     m_overlays.ShowFor(m_view.IsLoaded() ? path : QString());
@@ -869,7 +873,8 @@ void CPlotPane::FillTable()
     const std::vector<std::size_t>& numbers = m_plot.TableMarkers();
     const QStringList names = m_plot.TableTraceNames();
     // Worth a table with a second marker or a second trace.
-    const bool shown = m_tableWanted && !numbers.empty() && (numbers.size() > 1 || names.size() > 1);
+    const bool shown = m_tableWanted && !numbers.empty() && (numbers.size() > 1 || names.size() > 1) &&
+                       table.firstReading.size() == static_cast<std::size_t>(names.size()) + 1;
     m_table.setVisible(shown);
     if (!shown)
         return;
