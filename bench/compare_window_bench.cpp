@@ -22,6 +22,7 @@
 
 #include "bench/bench_case.h"
 #include "bench/bench_prompts.h"
+#include "bench/window_bench_main.h"
 
 #include "plot/marker_table.h"
 #include "plot/overlay_style.h"
@@ -251,42 +252,33 @@ void MoveMarkerWindow(benchmark::State& state, const BenchCase& trace, const std
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication application(argc, argv);
-    const test::TempDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings.path()));
-
-    const test::TempDir folder;
-    const BenchCase trace = MakeBenchCase(2001, 1, folder.path());
-    const std::string path = folder.path();
-    for (const ChartKind kind : {ChartKind::LogMagnitude, ChartKind::Phase, ChartKind::Smith}) {
-        const std::string name = std::string(kind == ChartKind::LogMagnitude ? "logMagnitude"
-                                             : kind == ChartKind::Phase      ? "phase"
-                                                                             : "smith") +
-                                 "/2001x9";
-        for (const bool cold : {false, true})
-            benchmark::RegisterBenchmark(("ComparePaint/" + name + (cold ? "/cold" : "/ours")).c_str(),
-                                         [&, kind, cold](benchmark::State& state) { PaintChart(state, trace, path, kind, cold); })
+    BenchCase trace;
+    std::string path;
+    return RunWindowBenchmarks(argc, argv, [&](const std::string& folder) {
+        trace = MakeBenchCase(2001, 1, folder);
+        path = folder;
+        for (const ChartKind kind : {ChartKind::LogMagnitude, ChartKind::Phase, ChartKind::Smith}) {
+            const std::string name = std::string(kind == ChartKind::LogMagnitude ? "logMagnitude"
+                                                 : kind == ChartKind::Phase      ? "phase"
+                                                                                 : "smith") +
+                                     "/2001x9";
+            for (const bool cold : {false, true})
+                benchmark::RegisterBenchmark(("ComparePaint/" + name + (cold ? "/cold" : "/ours")).c_str(),
+                                             [&, kind, cold](benchmark::State& state) { PaintChart(state, trace, path, kind, cold); })
+                    ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("ComparePaint/" + name + "/limit").c_str(),
+                                         [&, kind](benchmark::State& state) { PaintPolylines(state, trace, path, kind); })
                 ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("ComparePaint/" + name + "/limit").c_str(),
-                                     [&, kind](benchmark::State& state) { PaintPolylines(state, trace, path, kind); })
+            for (const bool rescale : {false, true})
+                benchmark::RegisterBenchmark(("CompareRefresh/" + name + (rescale ? "/rescale" : "/digit")).c_str(),
+                                             [&, kind, rescale](benchmark::State& state) {
+                                                 RefreshAfterEdit(state, trace, path, kind, rescale);
+                                             })
+                    ->Unit(benchmark::kMicrosecond);
+        }
+        benchmark::RegisterBenchmark("MarkerMove/table/2001x9", [&](benchmark::State& state) { MoveMarkerTable(state, trace, path); })
             ->Unit(benchmark::kMicrosecond);
-        for (const bool rescale : {false, true})
-            benchmark::RegisterBenchmark(("CompareRefresh/" + name + (rescale ? "/rescale" : "/digit")).c_str(),
-                                         [&, kind, rescale](benchmark::State& state) {
-                                             RefreshAfterEdit(state, trace, path, kind, rescale);
-                                         })
-                ->Unit(benchmark::kMicrosecond);
-    }
-    benchmark::RegisterBenchmark("MarkerMove/table/2001x9", [&](benchmark::State& state) { MoveMarkerTable(state, trace, path); })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("MarkerMove/window/2001x9", [&](benchmark::State& state) { MoveMarkerWindow(state, trace, path); })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        benchmark::RegisterBenchmark("MarkerMove/window/2001x9", [&](benchmark::State& state) { MoveMarkerWindow(state, trace, path); })
+            ->Unit(benchmark::kMicrosecond);
+    });
 }

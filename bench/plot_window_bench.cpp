@@ -13,6 +13,7 @@
 
 #include "bench/bench_case.h"
 #include "bench/bench_prompts.h"
+#include "bench/window_bench_main.h"
 
 #include "plot/chart_kind.h"
 #include "res/resource_ids.h"
@@ -170,35 +171,23 @@ void RefreshAfterEdit(benchmark::State& state, const BenchCase& trace, ChartKind
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication application(argc, argv);
-    // The window's settings go to a folder of the benchmark's own.
-    const test::TempDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings.path()));
-
-    const test::TempDir folder;
     std::deque<BenchCase> traces;
-    traces.emplace_back(MakeBenchCase(2001, 1, folder.path()));
-    traces.emplace_back(MakeBenchCase(65535, 1, folder.path()));
-    for (const BenchCase& trace : traces) {
-        for (const ChartKind kind : kAllChartKinds) {
-            const std::string name = KindKey(kind) + "/" + trace.name;
-            benchmark::RegisterBenchmark(("PlotPaint/" + name + "/ours").c_str(),
-                                         [&trace, kind](benchmark::State& state) { PaintChart(state, trace, kind); })
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("PlotPaint/" + name + "/limit").c_str(),
-                                         [&trace, kind](benchmark::State& state) { PaintPolyline(state, trace, kind); })
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("PlotRefresh/" + name + "/ours").c_str(),
-                                         [&trace, kind](benchmark::State& state) { RefreshAfterEdit(state, trace, kind); })
-                ->Unit(benchmark::kMicrosecond);
+    return RunWindowBenchmarks(argc, argv, [&](const std::string& folder) {
+        traces.emplace_back(MakeBenchCase(2001, 1, folder));
+        traces.emplace_back(MakeBenchCase(65535, 1, folder));
+        for (const BenchCase& trace : traces) {
+            for (const ChartKind kind : kAllChartKinds) {
+                const std::string name = KindKey(kind) + "/" + trace.name;
+                benchmark::RegisterBenchmark(("PlotPaint/" + name + "/ours").c_str(),
+                                             [&trace, kind](benchmark::State& state) { PaintChart(state, trace, kind); })
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark(("PlotPaint/" + name + "/limit").c_str(),
+                                             [&trace, kind](benchmark::State& state) { PaintPolyline(state, trace, kind); })
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark(("PlotRefresh/" + name + "/ours").c_str(),
+                                             [&trace, kind](benchmark::State& state) { RefreshAfterEdit(state, trace, kind); })
+                    ->Unit(benchmark::kMicrosecond);
+            }
         }
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    });
 }

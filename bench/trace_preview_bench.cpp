@@ -14,6 +14,7 @@
 
 #include "bench/bench_case.h"
 #include "bench/bench_prompts.h"
+#include "bench/window_bench_main.h"
 
 #include "plot/chart_kind.h"
 #include "res/resource_ids.h"
@@ -146,35 +147,23 @@ void Apply(benchmark::State& state, const BenchCase& trace, const PreviewCase& o
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication application(argc, argv);
-    // The window's settings go to a folder of the benchmark's own.
-    const test::TempDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings.path()));
-
-    const test::TempDir folder;
     std::deque<BenchCase> traces;
-    traces.emplace_back(MakeBenchCase(2001, 1, folder.path()));
-    for (const BenchCase& trace : traces) {
-        for (const PreviewCase& operation : kCases) {
-            for (const ChartKind kind : {ChartKind::LogMagnitude, ChartKind::Smith}) {
-                const std::string name = std::string("TracePreview/") + operation.name + "/" + KindKey(kind) + "/" +
-                                         trace.name;
-                benchmark::RegisterBenchmark(name.c_str(), [&trace, &operation, kind](benchmark::State& state) {
-                    Preview(state, trace, operation, kind);
+    return RunWindowBenchmarks(argc, argv, [&](const std::string& folder) {
+        traces.emplace_back(MakeBenchCase(2001, 1, folder));
+        for (const BenchCase& trace : traces) {
+            for (const PreviewCase& operation : kCases) {
+                for (const ChartKind kind : {ChartKind::LogMagnitude, ChartKind::Smith}) {
+                    const std::string name = std::string("TracePreview/") + operation.name + "/" + KindKey(kind) + "/" +
+                                             trace.name;
+                    benchmark::RegisterBenchmark(name.c_str(), [&trace, &operation, kind](benchmark::State& state) {
+                        Preview(state, trace, operation, kind);
+                    })->Unit(benchmark::kMicrosecond);
+                }
+                const std::string name = std::string("TraceApply/") + operation.name + "/" + trace.name;
+                benchmark::RegisterBenchmark(name.c_str(), [&trace, &operation](benchmark::State& state) {
+                    Apply(state, trace, operation);
                 })->Unit(benchmark::kMicrosecond);
             }
-            const std::string name = std::string("TraceApply/") + operation.name + "/" + trace.name;
-            benchmark::RegisterBenchmark(name.c_str(), [&trace, &operation](benchmark::State& state) {
-                Apply(state, trace, operation);
-            })->Unit(benchmark::kMicrosecond);
         }
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -7,9 +7,5 @@
 #   scripts/screenshot-trace-menu.sh logMagnitude smooth=5 out.png
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-command -v xvfb-run >/dev/null || apt-get install -y xvfb xauth
-"$root/scripts/build.sh"
-build=${QELCORVANE_BUILD_DIR:-$root/build}
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
-  "$build/shell/tests/qelcorvane_screenshot_trace_menu" \
-  "$root/samples/resonator.mt1" "${3:-$root/docs/screenshot-trace-menu.png}" "${1:-smith}" "${2:-delay=-400ps}"
+source "$root/scripts/screenshot.sh"
+take_screenshot trace_menu "${3:-$root/docs/screenshot-trace-menu.png}" "${1:-smith}" "${2:-delay=-400ps}"

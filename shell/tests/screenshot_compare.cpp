@@ -54,14 +54,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s TRACE OUTPUT.png [WIDTHxHEIGHT] [dark]\n", argv[0]);
         return 2;
     }
-    const std::optional<QSize> size =
-        argc >= 4 ? screenshot::WindowSize(QString::fromLocal8Bit(argv[3])) : QSize(1180, 720);
-    if (!size) {
-        std::fprintf(stderr, "no window size %s\n", argv[3]);
+    const std::optional<QSize> size = screenshot::LookFromArguments(argc, argv, 3, QSize(1180, 720));
+    if (!size)
         return 2;
-    }
-    if (argc == 5)
-        screenshot::UseDarkPalette();
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
 
@@ -111,11 +106,8 @@ int main(int argc, char* argv[])
     pane.Plot().SetMarkerDelta(2, true);
     QTest::qWait(300);
 
-    const QPixmap picture = frame->grab();
-    if (!picture.save(QString::fromLocal8Bit(argv[2]))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    if (!screenshot::SavePicture(frame->grab(), argv[2]))
         return 1;
-    }
     frame->hide();
     return 0;
 }

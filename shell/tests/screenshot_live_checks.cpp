@@ -5,6 +5,7 @@
 //
 //   qelcorvane_screenshot_live_checks TRACE OUTPUT.png
 
+#include "screenshot_window.h"
 #include "shell/main_frame.h"
 #include "shell/qt_prompts.h"
 #include "shell/trace_app.h"
@@ -58,7 +59,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s TRACE OUTPUT.png\n", argv[0]);
         return 2;
     }
-    const QString output = QString::fromLocal8Bit(argv[2]);
 
     CQtPrompts prompts;
     CTraceApp app(prompts);
@@ -83,9 +83,7 @@ int main(int argc, char* argv[])
     QTimer::singleShot(700, &frame, [&] {
         const QRect area = frame.frameGeometry();
         const QPixmap picture = frame.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        status = picture.save(output) ? 0 : 1;
-        if (status != 0)
-            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        status = screenshot::SavePicture(picture, argv[2]) ? 0 : 1;
         QApplication::quit();
     });
     QApplication::exec();

@@ -32,14 +32,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "no chart kind %s\n", argv[3]);
         return 2;
     }
-    const std::optional<QSize> size =
-        argc >= 5 ? screenshot::WindowSize(QString::fromLocal8Bit(argv[4])) : QSize(1180, 640);
-    if (!size) {
-        std::fprintf(stderr, "no window size %s\n", argv[4]);
+    const std::optional<QSize> size = screenshot::LookFromArguments(argc, argv, 4, QSize(1180, 640));
+    if (!size)
         return 2;
-    }
-    if (argc == 6)
-        screenshot::UseDarkPalette();
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
 
@@ -54,11 +49,8 @@ int main(int argc, char* argv[])
     screenshot::PutCursorInTheText(frame->TraceView().Edit());
     QTest::qWait(200);
 
-    const QPixmap picture = frame->grab();
-    if (!picture.save(QString::fromLocal8Bit(argv[2]))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    if (!screenshot::SavePicture(frame->grab(), argv[2]))
         return 1;
-    }
     frame->hide();
     return 0;
 }

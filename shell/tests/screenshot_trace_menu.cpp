@@ -89,14 +89,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "no operation %s\n", argv[4]);
         return 2;
     }
-    const std::optional<QSize> size =
-        argc >= 6 ? screenshot::WindowSize(QString::fromLocal8Bit(argv[5])) : QSize(1180, 640);
-    if (!size) {
-        std::fprintf(stderr, "no window size %s\n", argv[5]);
+    const std::optional<QSize> size = screenshot::LookFromArguments(argc, argv, 5, QSize(1180, 640));
+    if (!size)
         return 2;
-    }
-    if (argc == 7)
-        screenshot::UseDarkPalette();
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
 
@@ -129,10 +124,7 @@ int main(int argc, char* argv[])
         QTest::qWait(300);
         const QPixmap picture =
             QGuiApplication::primaryScreen()->grabWindow(0, frame->x(), frame->y(), frame->width(), frame->height());
-        if (picture.save(QString::fromLocal8Bit(argv[2])))
-            status = 0;
-        else
-            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        status = screenshot::SavePicture(picture, argv[2]) ? 0 : 1;
         dialog->reject();
     });
     frame->OnCommand(command);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -43,6 +44,29 @@ void UseDarkPalette()
     dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
     dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
     QApplication::setPalette(dark);
+}
+
+std::optional<QSize> LookFromArguments(int argc, char* argv[], int at, QSize size)
+{
+    if (argc > at) {
+        const std::optional<QSize> asked = WindowSize(QString::fromLocal8Bit(argv[at]));
+        if (!asked) {
+            std::fprintf(stderr, "no window size %s\n", argv[at]);
+            return std::nullopt;
+        }
+        size = *asked;
+    }
+    if (argc > at + 1)
+        UseDarkPalette();
+    return size;
+}
+
+bool SavePicture(const QPixmap& picture, const char* path)
+{
+    if (picture.save(QString::fromLocal8Bit(path)))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return false;
 }
 
 CMainFrame* ShowWindow(CTraceApp& app, QSize size)

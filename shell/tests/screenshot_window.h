@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QPixmap;
 class CMainFrame;
 class CTraceApp;
 class CTraceEdit;
@@ -21,6 +22,12 @@ int KindCommand(const QString& name);
 std::optional<QSize> WindowSize(const QString& text);
 /// The dark palette the pictures are looked at with.
 void UseDarkPalette();
+/// The look asked for from argument at on: a window size ("1180x640"; size
+/// when not given) and then "dark" for the dark palette, which this sets;
+/// nothing, with the reason on stderr, for a size it cannot read.
+std::optional<QSize> LookFromArguments(int argc, char* argv[], int at, QSize size);
+/// Writes a picture to the path: false, with the reason on stderr, when it cannot.
+bool SavePicture(const QPixmap& picture, const char* path);
 /// The window of the started app at size, shown and exposed with its trace
 /// open; nothing, with the reason on stderr, when it is not.
 CMainFrame* ShowWindow(CTraceApp& app, QSize size);
