@@ -8,7 +8,6 @@
 // Names read "PlotRefresh/<trace>/<chart>", the trace as "<stimulus values>x<factor>".
 
 #include "bench/bench_case.h"
-#include "bench/heap_counter.h"
 
 #include "core/text_check.h"
 #include "plot/axis_ticks.h"
@@ -138,10 +137,9 @@ int main(int argc, char** argv)
     Register(twoValues);
     Register(longestText);
 
-    HeapCounter heapCounter;
-    benchmark::RegisterMemoryManager(&heapCounter);
+    // No heap counter: its figures are not reported, and Google Benchmark 1.7's
+    // JSON output of repeated runs with one could crash (seen in a full run).
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::RegisterMemoryManager(nullptr);
     benchmark::Shutdown();
     return 0;
 }
