@@ -35,20 +35,27 @@ std::string FolderOf(const std::string& path)
 }
 
 // Follows a chain of symbolic links to the file that a write should replace;
-// the result may not exist yet.
-std::string ResolveLinks(std::string path)
+// the result may not exist yet. exists tells whether it does, with its status
+// (one look at the path where it is no link).
+std::string ResolveLinks(std::string path, struct stat& status, bool& exists)
 {
     for (int depth = 0; depth < 40; ++depth) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        if (::lstat(path.c_str(), &status) != 0) {
+            exists = errno != ENOENT && errno != ENOTDIR && ::stat(path.c_str(), &status) == 0;
             return path;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            exists = true;
+            return path;
+        }
         std::string target(PATH_MAX, '\0');
         ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
         if (length <= 0)
-            return path;
+            break;
         target.resize(static_cast<std::size_t>(length));
         path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
     }
+    exists = ::stat(path.c_str(), &status) == 0;
     return path;
 }
 
@@ -180,17 +187,13 @@ void RemoveStaleTemporaryFiles(int folder)
 
 /// A new file without a name in folder, or -1 where the file system (or the
 /// kernel) has no such files or no way to name one later.
-int CreateUnnamedFile(const std::string& folder)
+int CreateUnnamedFile(const std::string& folder, mode_t mode)
 {
-    const int fd = Sys().open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
     // The file is named through /proc; without /proc it could not be.
-    if (::access(("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK) != 0) {
-        Sys().close(fd);
+    static const bool namedThroughProc = ::access("/proc/self/fd", F_OK) == 0;
+    if (!namedThroughProc)
         return -1;
-    }
-    return fd;
+    return Sys().open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
 /// Writes all of the bytes: 0, or the error number of the write that failed.
@@ -230,10 +233,9 @@ std::string AtomicFileWriter::TemporaryFileName(long long pid, std::uint64_t ran
 bool AtomicFileWriter::Create(const std::wstring& path)
 {
     Discard();
-    std::string target = ResolveLinks(WideToPathBytes(path));
-
     struct stat existing {};
-    bool exists = ::stat(target.c_str(), &existing) == 0;
+    bool exists = false;
+    std::string target = ResolveLinks(WideToPathBytes(path), existing, exists);
     if (exists) {
         if (!S_ISREG(existing.st_mode))
             return false;
@@ -244,9 +246,13 @@ bool AtomicFileWriter::Create(const std::wstring& path)
         ::close(probe);
     }
 
+    // A new file's mode is the one a plain creation gives it; an unnamed file
+    // takes it at once, a named temporary one only once it is written.
+    const mode_t newFileMode = 0666 & ~CurrentUmask();
     const std::string folder = FolderOf(target);
     std::string temp;
-    int fd = CreateUnnamedFile(folder);
+    int fd = CreateUnnamedFile(folder, exists ? 0600 : newFileMode);
+    const bool unnamed = fd >= 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = TemporaryPath(folder);
         fd = Sys().open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -260,8 +266,8 @@ bool AtomicFileWriter::Create(const std::wstring& path)
         if (::geteuid() == 0 && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
             [[maybe_unused]] int ignored = ::fchown(fd, existing.st_uid, existing.st_gid);
         ::fchmod(fd, existing.st_mode & 07777);
-    } else {
-        ::fchmod(fd, 0666 & ~CurrentUmask());
+    } else if (!unnamed) {
+        ::fchmod(fd, newFileMode);
     }
 
     m_fd = fd;
@@ -285,13 +291,23 @@ void AtomicFileWriter::Commit()
     const bool deferred = batch && !m_replacesFile && batch->Defer(m_fd, FolderOf(m_targetBytes));
     if (!deferred && Sys().fsync(m_fd) != 0)
         Fail(errno);
-    if (m_tempBytes.empty())
-        NameTheFile();
+    // A new unnamed file takes the target's name at once: a link never
+    // replaces a file, so one that appeared meanwhile is replaced by the
+    // temporary name's rename as any other.
+    bool named = false;
+    if (m_tempBytes.empty()) {
+        named = !m_replacesFile && LinkTo(m_targetBytes);
+        if (!named)
+            NameTheFile();
+    }
     int fd = m_fd;
     m_fd = -1;
-    if (Sys().close(fd) != 0)
+    if (Sys().close(fd) != 0) {
+        if (named)
+            ::unlink(m_targetBytes.c_str());
         Fail(errno);
-    if (Sys().rename(m_tempBytes.c_str(), m_targetBytes.c_str()) != 0)
+    }
+    if (!named && Sys().rename(m_tempBytes.c_str(), m_targetBytes.c_str()) != 0)
         Fail(errno);
     m_tempBytes.clear();
     if (deferred)
@@ -310,13 +326,15 @@ void AtomicFileWriter::Commit()
 
 void AtomicFileWriter::RemoveStaleTemporaryFilesIn(const std::string& folder)
 {
+    // At every save of the window; once per folder in a batch, which may save
+    // thousands of files into one folder (spelled alike, it is not even opened).
+    DeferredSyncBatch* batch = DeferredSyncBatch::Active();
+    if (batch && !batch->FirstSaveInto(folder))
+        return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    // At every save of the window; once per folder in a batch, which may save
-    // thousands of files into one folder.
     struct stat status {};
-    DeferredSyncBatch* batch = DeferredSyncBatch::Active();
     if (batch && (::fstat(fd, &status) != 0 || !batch->FirstSaveInto(status.st_dev, status.st_ino))) {
         ::close(fd);
         return;
@@ -324,20 +342,27 @@ void AtomicFileWriter::RemoveStaleTemporaryFilesIn(const std::string& folder)
     RemoveStaleTemporaryFiles(fd);
 }
 
+bool AtomicFileWriter::LinkTo(const std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    if (Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != EEXIST)
+        Fail(errno);
+    return false;
+}
+
 void AtomicFileWriter::NameTheFile()
 {
     // A link cannot replace the target, so the file takes a temporary name of
     // its own first and is renamed over the target like a named one.
-    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
     const std::string folder = FolderOf(m_targetBytes);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = TemporaryPath(folder);
-        if (Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (LinkTo(temp)) {
             m_tempBytes = std::move(temp);
             return;
         }
-        if (errno != EEXIST)
-            Fail(errno);
     }
     Fail(EEXIST);
 }
@@ -379,8 +404,16 @@ bool IsStreamTarget(const std::wstring& path)
         if (hop == "/dev/stdout" || hop == "/dev/stderr" || hop.starts_with("/dev/fd/") ||
             hop.starts_with("/proc/self/fd/"))
             return true;
-        if (::lstat(hop.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        if (::lstat(hop.c_str(), &status) != 0) {
+            if (depth == 0 && errno == ENOENT)
+                return false;  // nothing of that name, the common case of a new output
             break;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            if (depth == 0)
+                return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISSOCK(status.st_mode);
+            break;
+        }
         char target[PATH_MAX];
         const ssize_t length = ::readlink(hop.c_str(), target, sizeof target - 1);
         if (length <= 0)

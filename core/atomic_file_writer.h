@@ -42,6 +42,9 @@ public:
     static constexpr std::size_t kTemporaryNameLength = 39;
 
 private:
+    /// Gives the unnamed file the name: true; false when a file of that name
+    /// exists. FileError for any other failure.
+    [[nodiscard]] bool LinkTo(const std::string& name);
     /// Gives the unnamed file its temporary name beside the target.
     void NameTheFile();
     /// Removes the temporary files that writers gone from this host left in

@@ -64,6 +64,11 @@ bool DeferredSyncBatch::FirstSaveInto(dev_t device, ino_t inode)
     return m_foldersSavedInto.emplace(device, inode).second;
 }
 
+bool DeferredSyncBatch::FirstSaveInto(const std::string& folder)
+{
+    return m_folderNamesSavedInto.insert(folder).second;
+}
+
 std::vector<FileError> DeferredSyncBatch::Finish()
 {
     std::vector<FileError> failures;
@@ -83,6 +88,7 @@ void DeferredSyncBatch::End() noexcept
         ::close(fileSystem.fd);
     m_fileSystems.clear();
     m_foldersSavedInto.clear();
+    m_folderNamesSavedInto.clear();
     if (g_batch == this)
         g_batch = nullptr;
 }

@@ -60,10 +60,13 @@ private:
     [[nodiscard]] bool Defer(int fd, const std::string& folder);
     /// True at the batch's first save into the folder of that device and inode.
     [[nodiscard]] bool FirstSaveInto(dev_t device, ino_t inode);
+    /// True at the batch's first save into a folder spelled so.
+    [[nodiscard]] bool FirstSaveInto(const std::string& folder);
     void End() noexcept;
 
     std::vector<FileSystem> m_fileSystems;
     std::set<std::pair<dev_t, ino_t>> m_foldersSavedInto;
+    std::set<std::string> m_folderNamesSavedInto;
 };
 
 } // namespace qel

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace qel {
 
@@ -27,15 +29,15 @@ bool InputFile::Open(const std::wstring& path)
         Sys().close(fd);
         return false;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Blocking reads again: O_NONBLOCK is the only status flag it was opened with.
+    ::fcntl(fd, F_SETFL, 0);
     m_fd = fd;
     m_path = path;
     return true;
 }
 
-std::size_t InputFile::Read(void* buffer, std::size_t count)
+std::size_t InputFile::ReadFromFile(char* out, std::size_t count)
 {
-    auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
         ssize_t n = Sys().read(m_fd, out + done, count - done);
@@ -47,6 +49,32 @@ std::size_t InputFile::Read(void* buffer, std::size_t count)
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
+    }
+    m_fileAt += done;
+    return done;
+}
+
+std::size_t InputFile::Read(void* buffer, std::size_t count)
+{
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        if (m_bufferTaken < m_bufferUsed) {
+            const std::size_t n = std::min(count - done, m_bufferUsed - m_bufferTaken);
+            std::memcpy(out + done, m_buffer.get() + m_bufferTaken, n);
+            m_bufferTaken += n;
+            done += n;
+            continue;
+        }
+        if (count - done >= kBufferSize)
+            return done + ReadFromFile(out + done, count - done);
+        if (!m_buffer)
+            m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+        m_bufferAt = m_fileAt;
+        m_bufferTaken = 0;
+        m_bufferUsed = ReadFromFile(m_buffer.get(), kBufferSize);
+        if (m_bufferUsed == 0)
+            break;
     }
     return done;
 }
@@ -61,8 +89,16 @@ std::uint64_t InputFile::Length()
 
 void InputFile::SeekToStart()
 {
+    // The buffer holds the file from its start up to where the descriptor is.
+    if (m_bufferAt == 0 && m_fileAt == m_bufferUsed) {
+        m_bufferTaken = 0;
+        return;
+    }
     if (::lseek(m_fd, 0, SEEK_SET) != 0)
         throw FileError(m_path, errno);
+    m_fileAt = 0;
+    m_bufferAt = 0;
+    m_bufferUsed = m_bufferTaken = 0;
 }
 
 void InputFile::Close()
@@ -70,6 +106,8 @@ void InputFile::Close()
     if (m_fd >= 0)
         Sys().close(m_fd);
     m_fd = -1;
+    m_fileAt = m_bufferAt = 0;
+    m_bufferUsed = m_bufferTaken = 0;
 }
 
 } // namespace qel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qel {
@@ -26,8 +27,21 @@ public:
     void Close();
 
 private:
+    /// Reads straight from the file: fewer bytes only at its end.
+    std::size_t ReadFromFile(char* out, std::size_t count);
+
+    // Small reads are served from one read of up to kBufferSize bytes: a
+    // memory-trace file's header, trace header and blocks arrive in one call,
+    // and going back to the start of the file reads nothing again.
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
     int m_fd = -1;
     std::wstring m_path;  // for the messages of FileError
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_bufferUsed = 0;   // bytes read into the buffer
+    std::size_t m_bufferTaken = 0;  // of those, handed out
+    std::uint64_t m_bufferAt = 0;   // the file offset of the buffer's first byte
+    std::uint64_t m_fileAt = 0;     // the descriptor's file offset
 };
 
 } // namespace qel

@@ -2,6 +2,7 @@
 
 #include "core/text_encoding.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -95,8 +96,18 @@ FileIdentity IdentityIn(const std::wstring& path, std::map<std::string, std::str
     std::string bytes = WideToPathBytes(path);
     // A link, even one to a file yet to be written, names where it leads.
     struct stat status {};
-    for (int depth = 0; depth < 40 && ::lstat(bytes.c_str(), &status) == 0 && S_ISLNK(status.st_mode); ++depth)
+    int depth = 0;
+    bool looked = false;  // status is the file's own: it exists and is no link
+    for (; depth < 40; ++depth) {
+        if (::lstat(bytes.c_str(), &status) != 0)
+            break;
+        if (!S_ISLNK(status.st_mode)) {
+            looked = true;
+            break;
+        }
         bytes = LinkTarget(bytes);
+    }
+    const bool missing = !looked && depth < 40 && errno == ENOENT;
     FileIdentity identity;
     const std::size_t slash = bytes.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : bytes.substr(0, slash + 1);
@@ -110,7 +121,7 @@ FileIdentity IdentityIn(const std::wstring& path, std::map<std::string, std::str
         resolved = known->second;
     }
     identity.place = resolved + "/" + (slash == std::string::npos ? bytes : bytes.substr(slash + 1));
-    if (::stat(bytes.c_str(), &status) == 0)
+    if (looked || (!missing && ::stat(bytes.c_str(), &status) == 0))
         identity.inode = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
     return identity;
 }

@@ -168,6 +168,8 @@ TEST_F(SaveUnderFaults, ATextSaveThatFailsAnywhereLeavesEachFileWholeAndNamesThe
         // The side file is written first, in full, then the text file; the
         // calls of each kind split in the same order.
         const int sideCalls = [&] {
+            // A replacement, as the side file's is: a new file makes other calls.
+            test::WriteFile(dir.File("probe"), previousSide);
             FailingCalls counting(Failure::CountOnly(call), kChunk);
             EXPECT_TRUE(qel::WriteWholeFile(dir.WFile("probe"), header.data(), header.size()));
             ::unlink(dir.File("probe").c_str());
@@ -390,7 +392,9 @@ TEST_F(SaveUnderFaults, InABatchATextSaveToNewNamesThatFailsAnywhereLeavesOnlyWh
         CTraceData data;
         return CMemTraceToText(&data).SaveAsText(text, header, lines);
     };
-    for (Call call : {Call::Write, Call::Close, Call::Rename}) {
+    // A new file written without a name is linked into place under its own
+    // (a named temporary one would be renamed).
+    for (Call call : {Call::Write, Call::Close, test::HasUnnamedFiles(dir.path()) ? Call::Link : Call::Rename}) {
         const int calls = [&] {
             qel::DeferredSyncBatch batch;
             FailingCalls counting(Failure::CountOnly(call), kChunk);

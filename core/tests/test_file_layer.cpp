@@ -80,6 +80,41 @@ TEST(InputFile, NamesThatAreNotUtf8SurviveTheWideString)
     EXPECT_EQ(3u, file.Length());
 }
 
+
+TEST(InputFile, SmallAndLargeReadsAndGoingBackToTheStartGiveTheFileInOrder)
+{
+    // Reads below and above the size of one buffered read (64 KiB), a return
+    // to the start from inside the first buffer and from beyond it, the end.
+    const std::vector<std::vector<long>> walks = {
+        {907, -1, 907, 12, 16008, 16008, 10},
+        {10, 70000, 5, -1, 100, 200000},
+        {65536, 3, -1, 3, 65536},
+        {1, 65535, 1, -1, 65537, 70000},
+    };
+    test::TempDir dir;
+    std::string bytes(150000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 2654435761u >> 13);
+    test::WriteFile(dir.File("f"), bytes);
+    for (const std::vector<long>& walk : walks) {
+        qel::InputFile file;
+        ASSERT_TRUE(file.Open(dir.WFile("f")));
+        std::size_t at = 0;
+        for (long step : walk) {
+            SCOPED_TRACE(testing::Message() << "at " << at << ", step " << step);
+            if (step < 0) {
+                file.SeekToStart();
+                at = 0;
+                continue;
+            }
+            std::string got(static_cast<std::size_t>(step), '?');
+            got.resize(file.Read(got.data(), got.size()));
+            const std::string expected = bytes.substr(at, static_cast<std::size_t>(step));
+            ASSERT_EQ(expected, got);
+            at += got.size();
+        }
+    }
+}
 // ---------------------------------------------------------- atomic writing
 
 TEST(AtomicFileWriter, KeepsTheModeOfTheFileItReplaces)

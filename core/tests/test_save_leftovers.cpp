@@ -36,16 +36,6 @@ const std::vector<std::wstring> kLines = {L"# DataVersStimFactor = 1\r\n",
                                           L"# frequency;      real-part;      imag_part\r\n",
                                           L"1.000000000e+009; +2.500000e-001; -1.250000e-001\r\n"};
 
-/// True when the folder's file system makes unnamed files (O_TMPFILE).
-bool HasUnnamedFiles(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 /// A process id that no longer exists: a child that has ended and been reaped.
 pid_t DeadProcess()
 {
@@ -138,7 +128,7 @@ bool IsTemporaryName(const std::string& name)
 TEST(SaveLeftovers, ANewFileHasNoNameBeforeCommitWhereTheFileSystemAllowsIt)
 {
     test::TempDir dir;
-    if (!HasUnnamedFiles(dir.path()))
+    if (!test::HasUnnamedFiles(dir.path()))
         GTEST_SKIP() << "no O_TMPFILE on " << dir.path();
     test::WriteFile(dir.File("a.txt"), std::string("previous"));
     qel::AtomicFileWriter writer;
@@ -153,7 +143,7 @@ TEST(SaveLeftovers, ANewFileHasNoNameBeforeCommitWhereTheFileSystemAllowsIt)
 TEST(SaveLeftovers, AProcessKilledInTheMiddleOfASaveLeavesOnlyThePreviousFile)
 {
     test::TempDir dir;
-    if (!HasUnnamedFiles(dir.path()))
+    if (!test::HasUnnamedFiles(dir.path()))
         GTEST_SKIP() << "no O_TMPFILE on " << dir.path();
     test::WriteFile(dir.File("trace.mt1"), std::string("previous"));
     const pid_t child = ::fork();
@@ -202,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, NamedFallback, testing::Values(EOPNOTSUPP, EISD
 TEST(SaveLeftovers, NamingTheFileRetriesATakenNameAndFailsCleanlyOnAnyOtherError)
 {
     test::TempDir dir;
-    if (!HasUnnamedFiles(dir.path()))
+    if (!test::HasUnnamedFiles(dir.path()))
         GTEST_SKIP() << "no O_TMPFILE on " << dir.path();
     test::WriteFile(dir.File("a.txt"), std::string("previous"));
     {
@@ -227,6 +217,28 @@ TEST(SaveLeftovers, NamingTheFileRetriesATakenNameAndFailsCleanlyOnAnyOtherError
     }
 }
 
+
+TEST(SaveLeftovers, ANewFileTakesItsNameAtOnceOrReplacesOneThatAppearedMeanwhileWhole)
+{
+    test::TempDir dir;
+    if (!test::HasUnnamedFiles(dir.path()))
+        GTEST_SKIP() << "no O_TMPFILE on " << dir.path();
+    {
+        FailingLink counting(0, 0);
+        ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("new.txt"), kContents.data(), kContents.size()));
+        EXPECT_EQ(1, counting.calls());
+    }
+    EXPECT_EQ(std::vector<std::string>{"new.txt"}, dir.Names());
+    EXPECT_EQ(Bytes(kContents.begin(), kContents.end()), test::ReadFile(dir.File("new.txt")));
+
+    qel::AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Create(dir.WFile("late.txt")));
+    writer.Write(kContents.data(), kContents.size());
+    test::WriteFile(dir.File("late.txt"), std::string("another program's"));
+    writer.Commit();
+    EXPECT_EQ((std::vector<std::string>{"late.txt", "new.txt"}), dir.Names());
+    EXPECT_EQ(Bytes(kContents.begin(), kContents.end()), test::ReadFile(dir.File("late.txt")));
+}
 // ------------------------------------------------------------- long names
 
 TEST(SaveLeftovers, TargetNamesOfTheLongestLengthSave)

@@ -15,6 +15,7 @@ const char* Name(Call call)
     case Call::Fsync: return "fsync";
     case Call::Close: return "close";
     case Call::Rename: return "rename";
+    case Call::Link: return "linkat";
     case Call::Syncfs: return "syncfs";
     }
     return "?";
@@ -84,6 +85,11 @@ int FailingCalls::close(int fd)
 int FailingCalls::rename(const char* from, const char* to)
 {
     return Fails(Call::Rename, from, to) ? -1 : SystemCalls::rename(from, to);
+}
+
+int FailingCalls::linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    return Fails(Call::Link, to) ? -1 : SystemCalls::linkat(fromFolder, from, toFolder, to, flags);
 }
 
 int FailingCalls::syncfs(int fd) { return FailsOnDescriptor(Call::Syncfs, fd) ? -1 : 0; }

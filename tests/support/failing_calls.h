@@ -14,7 +14,7 @@
 namespace test {
 
 /// The system calls of the file layer, by kind.
-enum class Call { Open, Read, Write, Fsync, Close, Rename, Syncfs };
+enum class Call { Open, Read, Write, Fsync, Close, Rename, Link, Syncfs };
 const char* Name(Call call);
 
 /// Which calls of one kind fail, and with which error.
@@ -59,6 +59,7 @@ public:
     int fsync(int fd) override;
     int close(int fd) override;
     int rename(const char* from, const char* to) override;
+    int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override;
     int syncfs(int fd) override;
 
     /// The calls that the failure is about (its kind, on its path) so far.
@@ -74,7 +75,7 @@ private:
     Failure m_failure;
     std::size_t m_writeChunk;
     int m_count = 0;
-    std::array<int, 7> m_counts{};
+    std::array<int, 8> m_counts{};
 };
 
 } // namespace test

@@ -2,6 +2,7 @@
 
 #include "tests/support/file_contents.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,5 +47,14 @@ TempDir::~TempDir()
 std::wstring TempDir::WFile(const std::string& name) const { return Wide(File(name)); }
 
 std::vector<std::string> TempDir::Names() const { return NamesIn(m_path); }
+
+bool HasUnnamedFiles(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 
 } // namespace test

@@ -31,4 +31,7 @@ private:
     std::string m_path;
 };
 
+/// True when the folder's file system makes unnamed files (O_TMPFILE).
+bool HasUnnamedFiles(const std::string& folder);
+
 } // namespace test
