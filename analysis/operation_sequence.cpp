@@ -74,12 +74,18 @@ Outcome<ExchangeTrace> ApplyOperation(const ExchangeTrace& trace, const TraceOpe
 
 Outcome<TransformedTrace> ApplyOperations(const ExchangeTrace& trace, std::span<const TraceOperation> operations)
 {
-    TransformedTrace transformed{trace, {}};
+    // Each operation makes its result from the trace before it: the first
+    // from the caller's, which is not copied first.
+    TransformedTrace transformed;
+    const ExchangeTrace* current = &trace;
     for (const TraceOperation& operation : operations) {
-        Outcome<ExchangeTrace> next = ApplyOperation(transformed.trace, operation, transformed.removedDelays);
+        Outcome<ExchangeTrace> next = ApplyOperation(*current, operation, transformed.removedDelays);
         if (!next)
             return Refusal{next.error()};
         transformed.trace = std::move(next).value();
+        current = &transformed.trace;
     }
+    if (operations.empty())
+        transformed.trace = trace;
     return transformed;
 }

@@ -4,7 +4,9 @@
 
 #include "core/number_format.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <span>
 #include <string>
@@ -16,19 +18,18 @@ bool Finite(std::complex<double> value)
     return std::isfinite(value.real()) && std::isfinite(value.imag());
 }
 
-/// Whether every number is finite, at a glance: x - x is 0 for a finite x and
-/// not a number for any other, so one sum tells. Four sums side by side, as
-/// one would chain each addition to the last.
+/// Whether every number is finite, at a glance: a number is not finite when
+/// its exponent bits are all ones, and adding one to the exponent field alone
+/// then carries into the top bit. One OR of those sums tells for all of them,
+/// in integer arithmetic the compiler runs several numbers at a time.
 bool AllFinite(std::span<const double> numbers)
 {
-    double sums[4] = {};
-    std::size_t i = 0;
-    for (; i + 4 <= numbers.size(); i += 4)
-        for (std::size_t lane = 0; lane < 4; ++lane)
-            sums[lane] += numbers[i + lane] - numbers[i + lane];
-    for (; i < numbers.size(); ++i)
-        sums[0] += numbers[i] - numbers[i];
-    return (sums[0] + sums[1]) + (sums[2] + sums[3]) == 0.0;
+    constexpr std::uint64_t kExponent = 0x7FF0'0000'0000'0000;
+    constexpr std::uint64_t kExponentOne = 0x0010'0000'0000'0000;
+    std::uint64_t carries = 0;
+    for (const double number : numbers)
+        carries |= (std::bit_cast<std::uint64_t>(number) & kExponent) + kExponentOne;
+    return (carries >> 63) == 0;
 }
 
 /// A series' real and imaginary parts, as the array of doubles a complex

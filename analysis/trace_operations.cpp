@@ -8,6 +8,8 @@
 #include "core/number_format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <complex>
@@ -19,19 +21,61 @@ namespace {
 
 using Complex = std::complex<double>;
 
-/// x / r: x times r's conjugate over |r|^2 where |r|^2 is in double's normal
-/// range (the quotient the library's own division gives, at a fraction of its
-/// cost), the library's scaled division elsewhere.
-Complex Quotient(Complex x, Complex r)
+/// The parts of a series as the array of doubles its storage is.
+double* PartsOf(std::vector<Complex>& values) { return reinterpret_cast<double*>(values.data()); }
+const double* PartsOf(const std::vector<Complex>& values) { return reinterpret_cast<const double*>(values.data()); }
+
+/// Bits of a double, for looks at its exponent in integer arithmetic.
+constexpr std::uint64_t kExponentBits = 0x7FF0'0000'0000'0000;
+constexpr std::uint64_t kExponentOne = 0x0010'0000'0000'0000;
+
+/// out = x / r, point by point: x times r's conjugate over |r|^2, in plain
+/// arithmetic that the compiler runs several points at a time. True when that
+/// is every quotient; false when somewhere |r|^2 left double's normal range
+/// (an exponent field of all zeros or all ones: taking one from it or adding
+/// one to it reaches the top bit) or a quotient is not finite: there
+/// FixQuotients puts the library's scaled division, once no r is 0.
+bool DivideSeries(const std::vector<Complex>& x, const std::vector<Complex>& r, std::vector<Complex>& out)
 {
-    const double power = std::norm(r);
-    if (power >= std::numeric_limits<double>::min() && power <= std::numeric_limits<double>::max()) {
-        const Complex product = x * std::conj(r);
-        const Complex quotient(product.real() / power, product.imag() / power);
-        if (std::isfinite(quotient.real()) && std::isfinite(quotient.imag()))
-            return quotient;
+    const double* xs = PartsOf(x);
+    const double* rs = PartsOf(r);
+    double* q = PartsOf(out);
+    std::uint64_t carries = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double xr = xs[2 * i], xi = xs[2 * i + 1], rr = rs[2 * i], ri = rs[2 * i + 1];
+        const double power = rr * rr + ri * ri;
+        const double real = (xr * rr + xi * ri) / power;
+        const double imag = (xi * rr - xr * ri) / power;
+        const std::uint64_t powerExponent = std::bit_cast<std::uint64_t>(power) & kExponentBits;
+        carries |= (powerExponent - kExponentOne) | (powerExponent + kExponentOne) |
+                   ((std::bit_cast<std::uint64_t>(real) & kExponentBits) + kExponentOne) |
+                   ((std::bit_cast<std::uint64_t>(imag) & kExponentBits) + kExponentOne);
+        q[2 * i] = real;
+        q[2 * i + 1] = imag;
     }
-    return x / r;
+    return (carries >> 63) == 0;
+}
+
+/// Where DivideSeries' plain arithmetic did not hold, the library's division.
+void FixQuotients(const std::vector<Complex>& x, const std::vector<Complex>& r, std::vector<Complex>& out)
+{
+    constexpr double kLeast = std::numeric_limits<double>::min();
+    constexpr double kMost = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double power = r[i].real() * r[i].real() + r[i].imag() * r[i].imag();
+        if (!(power >= kLeast && power <= kMost) || !std::isfinite(out[i].real()) || !std::isfinite(out[i].imag()))
+            out[i] = x[i] / r[i];
+    }
+}
+
+/// x = x op r, point by point, for the arithmetic that cannot fail on the way.
+template <class Op>
+void CombineSeries(std::vector<Complex>& x, const std::vector<Complex>& r, Op op)
+{
+    double* xs = PartsOf(x);
+    const double* rs = PartsOf(r);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        op(xs[2 * i], xs[2 * i + 1], rs[2 * i], rs[2 * i + 1]);
 }
 
 /// The trace, checked, and a copy to change: the operations' first step.
@@ -150,27 +194,49 @@ Outcome<ExchangeTrace> CombinedWithReference(const ExchangeTrace& trace, const E
     if (!aligned)
         return Refusal{aligned.error()};
     const ExchangeTrace& onGrid = **aligned;
-    for (std::size_t i = 0; i < trace.frequencies.size(); ++i) {
-        for (int k = 0; k < trace.valuesPerFrequency; ++k) {
-            Complex& x = result->values[k][i];
-            const Complex r = onGrid.values[ReferenceValueFor(onGrid, k)][i];
-            switch (arithmetic) {
-            case ReferenceArithmetic::Divide:
-                if (r == 0.0)
-                    return Refusal{L"the reference is 0 at " + FrequencyText(trace.frequencies[i]) +
-                                   L": nothing can be divided by it"};
-                x = Quotient(x, r);
-                break;
-            case ReferenceArithmetic::Subtract:
-                x -= r;
-                break;
-            case ReferenceArithmetic::Add:
-                x += r;
-                break;
-            case ReferenceArithmetic::Multiply:
-                x *= r;
-                break;
-            }
+    const auto referenceFor = [&onGrid](int k) -> const std::vector<Complex>& {
+        return onGrid.values[ReferenceValueFor(onGrid, k)];
+    };
+    if (arithmetic == ReferenceArithmetic::Divide) {
+        bool plain = true;
+        for (int k = 0; k < trace.valuesPerFrequency; ++k)
+            plain = DivideSeries(trace.values[k], referenceFor(k), result->values[k]) && plain;
+        if (!plain) {
+            for (std::size_t i = 0; i < trace.frequencies.size(); ++i)
+                for (int k = 0; k < trace.valuesPerFrequency; ++k)
+                    if (referenceFor(k)[i] == 0.0)
+                        return Refusal{L"the reference is 0 at " + FrequencyText(trace.frequencies[i]) +
+                                       L": nothing can be divided by it"};
+            for (int k = 0; k < trace.valuesPerFrequency; ++k)
+                FixQuotients(trace.values[k], referenceFor(k), result->values[k]);
+        }
+        return Finished(std::move(result).value());
+    }
+    for (int k = 0; k < trace.valuesPerFrequency; ++k) {
+        const std::vector<Complex>& r = referenceFor(k);
+        std::vector<Complex>& x = result->values[k];
+        switch (arithmetic) {
+        case ReferenceArithmetic::Divide:
+            break;
+        case ReferenceArithmetic::Subtract:
+            CombineSeries(x, r, [](double& xr, double& xi, double rr, double ri) {
+                xr -= rr;
+                xi -= ri;
+            });
+            break;
+        case ReferenceArithmetic::Add:
+            CombineSeries(x, r, [](double& xr, double& xi, double rr, double ri) {
+                xr += rr;
+                xi += ri;
+            });
+            break;
+        case ReferenceArithmetic::Multiply:
+            CombineSeries(x, r, [](double& xr, double& xi, double rr, double ri) {
+                const double real = xr * rr - xi * ri;
+                xi = xr * ri + xi * rr;
+                xr = real;
+            });
+            break;
         }
     }
     return Finished(std::move(result).value());

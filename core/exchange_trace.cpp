@@ -7,6 +7,9 @@
 #include "core/trace_factor.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <type_traits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,14 +23,22 @@ ExchangeTrace ExchangeTraceFromData(const CTraceData& data)
     trace.valuesPerFrequency = factor;
     trace.frequencies = data.m_aStimulus;
     const std::size_t count = data.m_aStimulus.size();
-    for (int k = 0; k < factor; ++k) {
-        std::vector<std::complex<double>>& values = trace.values[k];
-        values.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const complexFloat& value = data.m_aResponse[i * static_cast<std::size_t>(factor) + static_cast<std::size_t>(k)];
-            values[i] = {value.re, value.im};
+    // Each factor a loop of its own, whose fixed stride the compiler can run
+    // several values at a time.
+    const auto copy = [&](auto stride) {
+        for (std::size_t k = 0; k < stride; ++k) {
+            std::vector<std::complex<double>>& values = trace.values[k];
+            values.resize(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const complexFloat& value = data.m_aResponse[i * stride + k];
+                values[i] = {value.re, value.im};
+            }
         }
-    }
+    };
+    if (factor == 1)
+        copy(std::integral_constant<std::size_t, 1>{});
+    else
+        copy(std::integral_constant<std::size_t, 2>{});
     return trace;
 }
 
@@ -113,13 +124,23 @@ void RenormaliseTo50(ExchangeTrace& trace)
 
 std::wstring FloatRangeProblem(const ExchangeTrace& trace)
 {
-    // The largest part tells at a glance (NaN fails the comparison) whether
-    // one needs naming: most traces never look further.
-    double largest = 0.0;
-    for (int k = 0; k < trace.valuesPerFrequency; ++k)
-        for (const std::complex<double>& value : trace.values[k])
-            largest = std::max({largest, std::fabs(value.real()), std::fabs(value.imag())});
-    if (largest <= std::numeric_limits<float>::max() || std::isfinite(static_cast<float>(largest)))
+    // A glance first, in integer arithmetic the compiler runs several parts at
+    // a time: a double rounds to a finite float when its magnitude is below
+    // the midpoint between the largest float and 2^128 (which rounds up). The
+    // bits of magnitudes order as the magnitudes do, NaN above infinity; a
+    // magnitude past kLargest carries into the top bit when kCarry is added.
+    // Only a trace beyond the range is looked at point by point.
+    constexpr std::uint64_t kMagnitude = 0x7FFF'FFFF'FFFF'FFFF;
+    constexpr std::uint64_t kLargest = std::bit_cast<std::uint64_t>(0x1.ffffffp+127) - 1;
+    constexpr std::uint64_t kCarry = kMagnitude - kLargest;
+    static_assert(0x1.ffffffp+127 == double(std::numeric_limits<float>::max()) + 0x1p+103);
+    std::uint64_t carries = 0;
+    for (int k = 0; k < trace.valuesPerFrequency; ++k) {
+        const auto* parts = reinterpret_cast<const double*>(trace.values[k].data());
+        for (std::size_t i = 0; i < 2 * trace.values[k].size(); ++i)
+            carries |= (std::bit_cast<std::uint64_t>(parts[i]) & kMagnitude) + kCarry;
+    }
+    if ((carries >> 63) == 0)
         return {};
     for (std::size_t i = 0; i < trace.frequencies.size(); ++i)
         for (int k = 0; k < trace.valuesPerFrequency; ++k) {

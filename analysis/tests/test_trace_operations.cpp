@@ -37,6 +37,43 @@ TEST(TraceOperations, ArithmeticWithAReference)
     }
 }
 
+TEST(TraceOperations, DivisionHoldsWhereTheSquaredMagnitudeOrTheProductLeavesDoublesRange)
+{
+    const struct {
+        Complex x, r, quotient;
+    } cases[] = {
+        {1e-150, 1e-160, 1e10},                                  // |r|^2 below the normal range
+        {1e170, 1e160, 1e10},                                    // |r|^2 beyond double's range
+        {1e300, 1e10, 1e290},                                    // x times r beyond it
+        {Complex(3e-155, 4e-155), Complex(0, 1e-160), Complex(4e5, -3e5)},
+        {Complex(0.5, -0.25), Complex(2, 0), Complex(0.25, -0.125)},  // the plain case beside them
+    };
+    std::vector<double> frequencies;
+    std::vector<Complex> xs, rs;
+    for (const auto& c : cases) {
+        frequencies.push_back(1e9 * static_cast<double>(frequencies.size() + 1));
+        xs.push_back(c.x);
+        rs.push_back(c.r);
+    }
+    const Outcome<ExchangeTrace> result = CombinedWithReference(TraceOf(frequencies, xs), TraceOf(frequencies, rs),
+                                                                ReferenceArithmetic::Divide,
+                                                                ReferenceFrequencies::MustMatch);
+    ASSERT_TRUE(result) << std::string(result.error().begin(), result.error().end());
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NEAR(std::abs(result->values[0][i] / cases[i].quotient - 1.0), 0.0, 1e-15) << i;
+
+    // A two-value trace over a one-value reference: a 0 anywhere is refused at its frequency.
+    rs[3] = 0.0;
+    ExchangeTrace twoValues = TraceOf(frequencies, xs);
+    twoValues.values[1] = xs;
+    twoValues.valuesPerFrequency = 2;
+    const Outcome<ExchangeTrace> refused = CombinedWithReference(twoValues, TraceOf(frequencies, rs),
+                                                                 ReferenceArithmetic::Divide,
+                                                                 ReferenceFrequencies::MustMatch);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), L"the reference is 0 at 4 GHz: nothing can be divided by it");
+}
+
 TEST(TraceOperations, AOneValueReferenceServesBothValuesOfATrace)
 {
     const std::vector<double> frequencies = Frequencies(1e9, 2e9, 5);

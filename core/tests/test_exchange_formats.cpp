@@ -703,6 +703,19 @@ TEST(ExchangeTraceOps, TraceDataAsAnOpenBuildsIt)
     EXPECT_EQ(error, L"the value (0, 1e+39) at " + FormatShortest(trace.frequencies[1]) +
                          L" Hz is beyond the float range a memory trace holds");
     EXPECT_EQ(data.m_aStimulus.size(), 2u);  // untouched
+    // The edge is where a double stops rounding to a finite float: the
+    // midpoint between the largest float and 2^128 rounds up.
+    const double midpoint = double(std::numeric_limits<float>::max()) + 0x1p+103;
+    for (const double part : {double(std::numeric_limits<float>::max()), std::nextafter(midpoint, 0.0), midpoint,
+                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(part);
+        const bool fits = std::isfinite(static_cast<float>(part));
+        for (const Complex value : {Complex(part, 0), Complex(0, -part)}) {
+            beyond.values[0][1] = value;
+            EXPECT_EQ(fits, FloatRangeProblem(beyond).empty());
+        }
+    }
+    EXPECT_TRUE(FloatRangeProblem(trace).empty());
 
     trace.frequencies.resize(2002, 0);
     trace.values[0].resize(2002);
