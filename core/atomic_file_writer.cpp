@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -344,9 +345,26 @@ void AtomicFileWriter::RemoveStaleTemporaryFilesIn(const std::string& folder)
 
 bool AtomicFileWriter::LinkTo(const std::string& name)
 {
+    // The descriptor itself names the file where the kernel lets its opener
+    // link it (Linux 6.10 on, or with CAP_DAC_READ_SEARCH), without a walk
+    // through /proc; elsewhere it answers ENOENT, and once the walk through
+    // /proc then works, only that is tried.
+    static std::atomic<bool> emptyPathRefused = false;
+    const bool tryEmptyPath = !emptyPathRefused.load(std::memory_order_relaxed);
+    if (tryEmptyPath) {
+        if (Sys().linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno == EEXIST)
+            return false;
+        if (errno != ENOENT)
+            Fail(errno);
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-    if (Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (tryEmptyPath)
+            emptyPathRefused.store(true, std::memory_order_relaxed);
         return true;
+    }
     if (errno != EEXIST)
         Fail(errno);
     return false;

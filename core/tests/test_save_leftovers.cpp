@@ -118,6 +118,49 @@ private:
     int m_calls = 0;
 };
 
+/// System calls that note the names that links and renames give.
+class LinksAndRenames : public qel::SystemCalls {
+public:
+    LinksAndRenames() { qel::SetSystemCallsForTesting(this); }
+    ~LinksAndRenames() override { qel::SetSystemCallsForTesting(nullptr); }
+    LinksAndRenames(const LinksAndRenames&) = delete;
+    LinksAndRenames& operator=(const LinksAndRenames&) = delete;
+
+    int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override
+    {
+        const int result = SystemCalls::linkat(fromFolder, from, toFolder, to, flags);
+        if (result == 0)
+            links.emplace_back(to);
+        return result;
+    }
+    int rename(const char* from, const char* to) override
+    {
+        renames.emplace_back(to);
+        return SystemCalls::rename(from, to);
+    }
+
+    std::vector<std::string> links, renames;
+};
+
+/// System calls of a kernel that links no descriptor by itself (before Linux
+/// 6.10, without CAP_DAC_READ_SEARCH): only through /proc.
+class NoEmptyPathLinks : public qel::SystemCalls {
+public:
+    NoEmptyPathLinks() { qel::SetSystemCallsForTesting(this); }
+    ~NoEmptyPathLinks() override { qel::SetSystemCallsForTesting(nullptr); }
+    NoEmptyPathLinks(const NoEmptyPathLinks&) = delete;
+    NoEmptyPathLinks& operator=(const NoEmptyPathLinks&) = delete;
+
+    int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override
+    {
+        if (flags & AT_EMPTY_PATH) {
+            errno = ENOENT;
+            return -1;
+        }
+        return SystemCalls::linkat(fromFolder, from, toFolder, to, flags);
+    }
+};
+
 bool IsTemporaryName(const std::string& name)
 {
     return name.size() == qel::AtomicFileWriter::kTemporaryNameLength && name.starts_with(".qctmp-");
@@ -218,25 +261,33 @@ TEST(SaveLeftovers, NamingTheFileRetriesATakenNameAndFailsCleanlyOnAnyOtherError
 }
 
 
-TEST(SaveLeftovers, ANewFileTakesItsNameAtOnceOrReplacesOneThatAppearedMeanwhileWhole)
+TEST(SaveLeftovers, ANewFileIsLinkedUnderItsNameOnAnyKernelOrReplacesOneThatAppearedMeanwhile)
 {
     test::TempDir dir;
     if (!test::HasUnnamedFiles(dir.path()))
         GTEST_SKIP() << "no O_TMPFILE on " << dir.path();
     {
-        FailingLink counting(0, 0);
+        LinksAndRenames calls;
         ASSERT_TRUE(qel::WriteWholeFile(dir.WFile("new.txt"), kContents.data(), kContents.size()));
-        EXPECT_EQ(1, counting.calls());
+        ASSERT_FALSE(calls.links.empty());
+        EXPECT_EQ(dir.File("new.txt"), calls.links.back());
+        EXPECT_TRUE(calls.renames.empty());
     }
     EXPECT_EQ(std::vector<std::string>{"new.txt"}, dir.Names());
     EXPECT_EQ(Bytes(kContents.begin(), kContents.end()), test::ReadFile(dir.File("new.txt")));
+    for (const char* name : {"older-kernel.txt", "new.txt"}) {
+        NoEmptyPathLinks olderKernel;
+        ASSERT_TRUE(qel::WriteWholeFile(dir.WFile(name), kContents.data(), kContents.size())) << name;
+    }
+    EXPECT_EQ((std::vector<std::string>{"new.txt", "older-kernel.txt"}), dir.Names());
+    EXPECT_EQ(Bytes(kContents.begin(), kContents.end()), test::ReadFile(dir.File("older-kernel.txt")));
 
     qel::AtomicFileWriter writer;
     ASSERT_TRUE(writer.Create(dir.WFile("late.txt")));
     writer.Write(kContents.data(), kContents.size());
     test::WriteFile(dir.File("late.txt"), std::string("another program's"));
     writer.Commit();
-    EXPECT_EQ((std::vector<std::string>{"late.txt", "new.txt"}), dir.Names());
+    EXPECT_EQ((std::vector<std::string>{"late.txt", "new.txt", "older-kernel.txt"}), dir.Names());
     EXPECT_EQ(Bytes(kContents.begin(), kContents.end()), test::ReadFile(dir.File("late.txt")));
 }
 // ------------------------------------------------------------- long names
