@@ -133,9 +133,14 @@ FileIdentity IdentityOf(const std::wstring& path)
     return IdentityIn(path, nullptr);
 }
 
+FileIdentity FileIdentities::Of(const std::wstring& path)
+{
+    return IdentityIn(path, &m_folders);
+}
+
 const std::wstring* BatchOutputs::Claim(const std::wstring& input, const std::wstring& output)
 {
-    const FileIdentity identity = IdentityIn(output, &m_folders);
+    const FileIdentity identity = m_identities.Of(output);
     const std::string keys[] = {"place " + identity.place, identity.inode.empty() ? "" : "inode " + identity.inode};
     for (const std::string& key : keys) {
         if (key.empty())
@@ -148,6 +153,12 @@ const std::wstring* BatchOutputs::Claim(const std::wstring& input, const std::ws
         if (!key.empty())
             m_claims.emplace(key, input);
     return nullptr;
+}
+
+bool BatchOutputs::Claimed(const FileIdentity& identity) const
+{
+    return m_claims.contains("place " + identity.place) ||
+           (!identity.inode.empty() && m_claims.contains("inode " + identity.inode));
 }
 
 void BatchOutputs::Release(const std::wstring& input)

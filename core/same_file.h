@@ -28,6 +28,16 @@ struct FileIdentity {
 };
 [[nodiscard]] FileIdentity IdentityOf(const std::wstring& path);
 
+/// IdentityOf for the many files of a batch, each folder (as spelled)
+/// resolved once.
+class FileIdentities {
+public:
+    [[nodiscard]] FileIdentity Of(const std::wstring& path);
+
+private:
+    std::map<std::string, std::string> m_folders;  // a folder as spelled: resolved
+};
+
 /// The outputs of a batch, each claimed by the input it is written from, so
 /// that no batch writes one file twice however its name is spelled.
 class BatchOutputs {
@@ -37,10 +47,13 @@ public:
     [[nodiscard]] const std::wstring* Claim(const std::wstring& input, const std::wstring& output);
     /// Gives up the claims of an input whose work failed before it wrote.
     void Release(const std::wstring& input);
+    /// Whether a file of that identity (IdentityOf, looked at any time
+    /// before) is an output claimed so far.
+    [[nodiscard]] bool Claimed(const FileIdentity& identity) const;
 
 private:
     std::map<std::string, std::wstring> m_claims;  // a place or an inode: the input that claimed it
-    std::map<std::string, std::string> m_folders;  // a folder as spelled: resolved, once per batch
+    FileIdentities m_identities;
 };
 
 /// "the output b is written from a in this batch already; convert it on its own"

@@ -7,7 +7,7 @@
 
 namespace batch {
 
-volatile std::sig_atomic_t g_stopSignal = 0;
+std::atomic<int> g_stopSignal = 0;
 
 std::wstring SignalName(int signalNumber)
 {

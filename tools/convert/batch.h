@@ -7,6 +7,7 @@
 #include "tools/convert/commands.h"
 #include "tools/convert/console.h"
 
+#include <atomic>
 #include <csignal>
 #include <exception>
 #include <initializer_list>
@@ -22,7 +23,9 @@
 namespace batch {
 
 /// The signal that RequestStop was called for (from its handler); 0 while none.
-extern volatile std::sig_atomic_t g_stopSignal;
+/// Lock-free, so that a handler may set it and any thread read it.
+extern std::atomic<int> g_stopSignal;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 std::wstring SignalName(int signalNumber);
 

@@ -17,8 +17,11 @@
 #include "core/trace_file.h"
 #include "core/trace_reader.h"
 #include "tools/convert/batch.h"
+#include "tools/convert/prepared_ahead.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -88,6 +91,27 @@ namespace {
     return true;
 }
 
+/// What transform makes of one file before anything is checked or written:
+/// the output's name and bytes, or why there are none.
+struct TransformedFile {
+    std::wstring error;      // empty when the file was transformed
+    bool readError = false;  // error is the reader's, reported as ReportReadError does
+    std::wstring output;
+    bool traceFile = false;
+    CTraceData data;         // a memory-trace or text output
+    std::string text;        // an exchange-file output
+    std::vector<std::wstring> notes;
+    std::vector<FileIdentity> read;  // the files read (the trace and its side file), as they were named then
+
+    static TransformedFile Failed(std::wstring error, bool readError = false)
+    {
+        TransformedFile failed;
+        failed.error = std::move(error);
+        failed.readError = readError;
+        return failed;
+    }
+};
+
 } // namespace
 
 int RunTransform(CConsole& console, const std::vector<std::wstring>& files, const TransformSettings& settings)
@@ -106,51 +130,78 @@ int RunTransform(CConsole& console, const std::vector<std::wstring>& files, cons
         sources.push_back(settings.header);
     }
     const std::wstring extension = L".mt" + std::to_wstring(settings.traceNumber);
-    BatchOutputs claims;
-    return RunConversion(console, files, ReleasingOnFailure(claims, [&](const std::wstring& path) {
+
+    // Reads, operates and makes the output's bytes: nothing shared is changed,
+    // so that it may run ahead on a thread of its own.
+    const auto transformFile = [&](const std::wstring& path) {
         CTraceData header;
         const ImportResult read = ReadTrace(path, settings.options, &header);
-        if (!read.error.empty()) {
-            ReportReadError(console, path, read.error);
-            return FileOutcome::Failed;
-        }
+        if (!read.error.empty())
+            return TransformedFile::Failed(read.error, true);
         Outcome<TransformedTrace> transformed = ApplyOperations(read.trace, operations);
-        if (!transformed) {
-            console.Error(path, transformed.error());
-            return FileOutcome::Failed;
-        }
+        if (!transformed)
+            return TransformedFile::Failed(transformed.error());
         const ExchangeTrace& result = transformed->trace;
-        const std::wstring output =
-            !settings.output.empty() ? settings.output : OutputNamedAfter(path, extension, settings.outputDir);
+        TransformedFile file;
+        file.output = !settings.output.empty() ? settings.output : OutputNamedAfter(path, extension, settings.outputDir);
 
         // What is written: a trace file with the input's header (else
         // --header's, else the default), or an exchange file's text.
-        const bool traceFile = FileKindOf(output) != FileKind::Refused;
+        file.traceFile = FileKindOf(file.output) != FileKind::Refused;
         const CTraceData* headerSource = !header.m_aHeaderBytes.empty() ? &header
                                          : !settings.header.empty()     ? &defaultHeader
                                                                         : nullptr;
-        CTraceData data;
-        std::string text;
-        if (traceFile) {
+        if (file.traceFile) {
             std::wstring error;
-            if (!TraceDataFromExchange(result, headerSource, data, error, TraceLines::None)) {
-                console.Error(path, result.frequencies.size() > kMaxPoints ? error + L" (resample with --resample)"
-                                                                            : error);
-                return FileOutcome::Failed;
-            }
+            if (!TraceDataFromExchange(result, headerSource, file.data, error, TraceLines::None))
+                return TransformedFile::Failed(result.frequencies.size() > kMaxPoints
+                                                   ? error + L" (resample with --resample)"
+                                                   : error);
         } else {
             ExportOptions chosen;
-            chosen.format = *ExportFormatForPath(std::filesystem::path(WideToPathBytes(output)));
-            const ExportText exported =
-                WriteExchange(result, ExportOptionsFor(headerSource != nullptr ? *headerSource : CTraceData{}, path,
-                                                       chosen));
-            if (!exported.refusal.empty()) {
-                console.Error(path, exported.refusal + L"; write a .cti or .csv file");
-                return FileOutcome::Failed;
-            }
-            text = exported.text;
+            chosen.format = *ExportFormatForPath(std::filesystem::path(WideToPathBytes(file.output)));
+            ExportText exported = WriteExchange(
+                result, ExportOptionsFor(headerSource != nullptr ? *headerSource : CTraceData{}, path, chosen));
+            if (!exported.refusal.empty())
+                return TransformedFile::Failed(exported.refusal + L"; write a .cti or .csv file");
+            file.text = std::move(exported.text);
         }
+        file.notes = read.trace.notes;
+        for (const std::array<double, 2>& delay : transformed->removedDelays)
+            file.notes.push_back(L"removed a fitted delay of " +
+                                 RemovedDelayText(delay, result.valuesPerFrequency));
+        return file;
+    };
+    // The files it reads are looked at first: if the batch writes one of them
+    // before this file's turn, it is read again then.
+    FileIdentities identities;
+    std::mutex identitiesInUse;  // by the thread ahead, and here for a file read again
+    const auto transform = [&](const std::wstring& path) {
+        std::vector<FileIdentity> looked;
+        {
+            const std::lock_guard lock(identitiesInUse);
+            for (const std::wstring& source : TraceSourceFiles(path))
+                looked.push_back(identities.Of(source));
+        }
+        TransformedFile file = transformFile(path);
+        file.read = std::move(looked);
+        return file;
+    };
 
+    BatchOutputs claims;
+    const auto writtenSince = [&claims](const TransformedFile& file) {
+        return std::any_of(file.read.begin(), file.read.end(),
+                           [&claims](const FileIdentity& read) { return claims.Claimed(read); });
+    };
+    const auto save = [&](const std::wstring& path, TransformedFile&& file) {
+        if (!file.error.empty()) {
+            if (file.readError)
+                ReportReadError(console, path, file.error);
+            else
+                console.Error(path, file.error);
+            return FileOutcome::Failed;
+        }
+        const std::wstring& output = file.output;
         const std::vector<std::wstring> written = TraceSourceFiles(output);
         std::vector<std::wstring> inputs = TraceSourceFiles(path);
         inputs.insert(inputs.end(), sources.begin(), sources.end());
@@ -158,15 +209,16 @@ int RunTransform(CConsole& console, const std::vector<std::wstring>& files, cons
             console.Error(path, OutputIsInputMessage(*clash));
             return FileOutcome::Failed;
         }
-        if (traceFile ? !ClaimSavedFiles(console, claims, path, {&written.front(), &written.back()})
-                      : !ClaimOutputs(console, claims, path, {&output}))
+        if (file.traceFile ? !ClaimSavedFiles(console, claims, path, {&written.front(), &written.back()})
+                           : !ClaimOutputs(console, claims, path, {&output}))
             return FileOutcome::Failed;
-        if (traceFile) {
-            if (!SaveTraceFile(output, data, SaveFrom::Arrays).saved) {
-                console.Error(path, MessageOrUnknown(data.m_strError));
+        if (file.traceFile) {
+            if (!SaveTraceFile(output, file.data, SaveFrom::Arrays).saved) {
+                console.Error(path, MessageOrUnknown(file.data.m_strError));
                 return FileOutcome::Failed;
             }
         } else {
+            const std::string& text = file.text;
             const bool saved = qel::IsStreamTarget(output) ? qel::WriteToStream(output, text.data(), text.size())
                                                             : qel::WriteWholeFile(output, text.data(), text.size());
             if (!saved) {
@@ -174,11 +226,16 @@ int RunTransform(CConsole& console, const std::vector<std::wstring>& files, cons
                 return FileOutcome::Failed;
             }
         }
-        for (const std::wstring& note : read.trace.notes)
+        for (const std::wstring& note : file.notes)
             console.NoteAbout(path, note);
-        for (const std::array<double, 2>& delay : transformed->removedDelays)
-            console.NoteAbout(path, L"removed a fitted delay of " + RemovedDelayText(delay, result.valuesPerFrequency));
         console.Note(path + L" -> " + output + (written.size() > 1 ? L", " + written.back() : std::wstring()));
         return FileOutcome::Done;
-    }));
+    };
+    return RunConversionPreparingAhead(console, files, transform, writtenSince, [&](const std::wstring& path,
+                                                                                 TransformedFile&& file) {
+        const FileOutcome outcome = save(path, std::move(file));
+        if (outcome == FileOutcome::Failed)
+            claims.Release(path);
+        return outcome;
+    });
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -163,6 +164,37 @@ TEST_F(AnalysisCommandsTest, TransformWritesEachKindAndNamesOutputsAsImportDoes)
     const Result delay = Run({"transform", "--delay", "-85.2ps", "--delay", "auto", "-o", "d.mt1", "a.mt1"});
     EXPECT_EQ(delay.status, 0) << delay.err;
     EXPECT_TRUE(delay.out.starts_with("a.mt1: note: removed a fitted delay of ")) << delay.out;
+}
+
+TEST_F(AnalysisCommandsTest, ATransformBatchReadsWhatItsEarlierFilesWroteAndReportsInOrder)
+{
+    // Files are read ahead of the saves; a file that an earlier one of the
+    // batch writes (here through a link made before it existed) is read as
+    // one file after the other would read it: doubled twice.
+    std::filesystem::create_directory(m_folder.File("out"));
+    std::filesystem::create_symlink("out/a.mt1", m_folder.File("later.mt1"));
+    std::vector<std::string> arguments = {"transform", "--gain",    "6.020599913279624", "--output-dir",
+                                          "out",       "a.mt1",     "later.mt1"};
+    std::string expected = "a.mt1 -> out/a.mt1\nlater.mt1 -> out/later.mt1\n";
+    // Many files between, some of which fail, keep their order.
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "n" + std::to_string(i) + (i % 7 == 3 ? ".s1p" : ".mt1");
+        if (i % 7 == 3) {
+            Write(name, "# Hz S RI R 50\n1e9 1\n");
+        } else {
+            test::WriteFile(m_folder.File(name), test::MemTraceFile::Consistent({1e9}, {{1.0f, 0.0f}}).Serialize());
+            expected += name + " -> out/" + name + "\n";
+        }
+        arguments.push_back(name);
+    }
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 4) << result.err;
+    EXPECT_TRUE(result.err.starts_with("n3.s1p:")) << result.err;
+    EXPECT_EQ(Show("out/later.mt1"), "# DataVersStimFactor = 1\n# frequency;      real-part;      imag_part\n"
+                                     "1.000000000e+009; +2.000000e+000; +0.000000e+000\n"
+                                     "2.000000000e+009; +0.000000e+000; +1.000000e+000\n");
 }
 
 TEST_F(AnalysisCommandsTest, TransformRefusesWhatItCannotDo)
