@@ -5,12 +5,17 @@
 // on the normal file system as one batch each, its final sync included. Times
 // are reported, not judged: scripts/bench.sh times bench/import_export_skrf.py
 // on the same files in the same run and writes both into docs/performance.md.
+// Beside them, the floor of the file work alone: each memory-trace file read
+// and saved as a new file (unnamed until written, then linked under its name)
+// with plain system calls and no arithmetic, one file after the other, the
+// batch's sync at the end.
 //
-// Names read "<job>/<files>x<points>.disk".
+// Names read "<job>/<files>x<points>.<place>".
 //
 // Environment: QELCORVANE_BENCH_DIR (default: a new folder in /tmp), whose
 // folder "exchange" keeps the inputs for the script: traces/ (memory-trace
-// files) and touchstone/ (their Touchstone exports); QELCORVANE_BENCH_FILES,
+// files) and touchstone/ (their Touchstone exports); QELCORVANE_BENCH_PLACE,
+// what the folder is on, for the names (default "disk"); QELCORVANE_BENCH_FILES,
 // how many files (default 1000).
 
 #include "bench/bench_case.h"
@@ -81,10 +86,11 @@ void MakeInputs(const fs::path& folder, int count)
         throw std::runtime_error("the Touchstone inputs could not be written");
 }
 
-void RegisterJob(const std::string& job, int count, const fs::path& inputs, const std::string& extension,
-                 const fs::path& outputs, int (*run)(const std::vector<std::wstring>&, const std::wstring&))
+void RegisterJob(const std::string& job, int count, const std::string& place, const fs::path& inputs,
+                 const std::string& extension, const fs::path& outputs,
+                 int (*run)(const std::vector<std::wstring>&, const std::wstring&))
 {
-    const std::string name = job + "/" + std::to_string(count) + "x" + std::to_string(kPoints) + ".disk";
+    const std::string name = job + "/" + std::to_string(count) + "x" + std::to_string(kPoints) + "." + place;
     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
         const std::vector<std::wstring> files = FilesIn(inputs, extension);
         const std::wstring outputDir = PathBytesToWide(outputs.string());
@@ -163,6 +169,37 @@ int TransformFiles(const std::vector<std::wstring>& files, const std::wstring& o
     return RunTransform(console, files, settings);
 }
 
+/// The floor: every file read whole and saved under its name in the output
+/// folder as a new file that has no name until it is written, with plain
+/// system calls, then one sync of the file system.
+int CopyFiles(const std::vector<std::wstring>& files, const std::wstring& outputDir)
+{
+    const std::string folder = WideToPathBytes(outputDir);
+    std::vector<char> bytes(1 << 20);
+    for (const std::wstring& file : files) {
+        const std::string path = WideToPathBytes(file);
+        const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t length = in < 0 ? -1 : ::read(in, bytes.data(), bytes.size());
+        if (in >= 0)
+            ::close(in);
+        const int out = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (length < 0 || out < 0 || ::write(out, bytes.data(), static_cast<std::size_t>(length)) != length)
+            return kExitFailure;
+        const std::string name = folder + "/" + path.substr(path.rfind('/') + 1);
+        const bool linked = ::linkat(out, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+                            ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(out)).c_str(), AT_FDCWD,
+                                     name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        ::close(out);
+        if (!linked)
+            return kExitFailure;
+    }
+    const int any = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = any >= 0 && ::syncfs(any) == 0;
+    if (any >= 0)
+        ::close(any);
+    return synced ? kExitSuccess : kExitFailure;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,15 +215,18 @@ int main(int argc, char** argv)
     else
         folder = ownFolder.emplace(test::TempDir::Place::Disk).path();
     folder /= "exchange";
+    const char* chosenPlace = std::getenv("QELCORVANE_BENCH_PLACE");
+    const std::string place = chosenPlace != nullptr && *chosenPlace != '\0' ? chosenPlace : "disk";
     const char* files = std::getenv("QELCORVANE_BENCH_FILES");
     const int count = files != nullptr && std::atoi(files) > 0 ? std::atoi(files) : 1000;
     benchmark::AddCustomContext("exchange_folder", folder.string());
 
     MakeInputs(folder, count);
-    RegisterJob("ImportTouchstone", count, folder / "touchstone", ".s1p", folder / "imported", ImportFiles);
-    RegisterJob("ExportTouchstone", count, folder / "traces", ".mt1", folder / "exported", ExportFiles);
-    RegisterJob("CompareTraces", count, folder / "traces", ".mt1", folder / "compared", CompareFiles);
-    RegisterJob("TransformDivide", count, folder / "traces", ".mt1", folder / "transformed", TransformFiles);
+    RegisterJob("ImportTouchstone", count, place, folder / "touchstone", ".s1p", folder / "imported", ImportFiles);
+    RegisterJob("ExportTouchstone", count, place, folder / "traces", ".mt1", folder / "exported", ExportFiles);
+    RegisterJob("CompareTraces", count, place, folder / "traces", ".mt1", folder / "compared", CompareFiles);
+    RegisterJob("TransformDivide", count, place, folder / "traces", ".mt1", folder / "transformed", TransformFiles);
+    RegisterJob("CopyFloor", count, place, folder / "traces", ".mt1", folder / "copied", CopyFiles);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -195,5 +235,6 @@ int main(int argc, char** argv)
     fs::remove_all(folder / "exported");
     fs::remove_all(folder / "compared");
     fs::remove_all(folder / "transformed");
+    fs::remove_all(folder / "copied");
     return 0;
 }

@@ -2,7 +2,7 @@
 """The import, export, compare and transform jobs of qelcorvane-convert, done the short way with
 numpy and scikit-rf.
 
-    python3 bench/import_export_skrf.py TOUCHSTONE_DIR TRACES_DIR OUT_DIR
+    python3 bench/import_export_skrf.py TOUCHSTONE_DIR TRACES_DIR OUT_DIR [JOB...]
 
 import: every TOUCHSTONE_DIR/*.s1p read by scikit-rf and written as a memory-trace file
         (OUT_DIR/import/NAME.mt1) with the instrument header of the first trace in TRACES_DIR;
@@ -13,6 +13,7 @@ compare: every TRACES_DIR/*.mt1 against the first, as scikit-rf networks: the la
         each (as `compare` prints them, into OUT_DIR/compare.txt);
 transform: every TRACES_DIR/*.mt1 divided by the first (scikit-rf's network division) and
         written as a memory-trace file (OUT_DIR/transform/NAME.mt1) with its own header.
+JOB names the jobs to run (import, export, compare, transform); without one, all run.
 Each job ends with a sync, as the command line's batch does. Prints one line per job,
 "<job> files=<n> seconds=<time>", timed from the first file read to the sync; Python's
 start-up and the import of scikit-rf are not counted.
@@ -121,20 +122,24 @@ def timed(job, *arguments):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    touchstone_dir, traces_dir, out_dir = (Path(argument) for argument in sys.argv[1:])
+    touchstone_dir, traces_dir, out_dir = (Path(argument) for argument in sys.argv[1:4])
+    jobs = {"import": import_job, "export": export_job, "compare": compare_job, "transform": transform_job}
+    chosen = sys.argv[4:] or list(jobs)
+    if any(job not in jobs for job in chosen):
+        sys.exit(__doc__)
     header = header_bytes(next(iter(sorted(traces_dir.glob("*.mt1")))))
-    for job in ("import", "export", "transform"):
+    for job in chosen:
+        if job == "import":
+            arguments = (touchstone_dir, header, out_dir / job)
+        elif job == "compare":
+            arguments = (traces_dir, out_dir)
+        else:
+            arguments = (traces_dir, out_dir / job)
         (out_dir / job).mkdir(parents=True, exist_ok=True)
-    count, seconds = timed(import_job, touchstone_dir, header, out_dir / "import")
-    print(f"import files={count} seconds={seconds:.3f}")
-    count, seconds = timed(export_job, traces_dir, out_dir / "export")
-    print(f"export files={count} seconds={seconds:.3f}")
-    count, seconds = timed(compare_job, traces_dir, out_dir)
-    print(f"compare files={count} seconds={seconds:.3f}")
-    count, seconds = timed(transform_job, traces_dir, out_dir / "transform")
-    print(f"transform files={count} seconds={seconds:.3f}")
+        count, seconds = timed(jobs[job], *arguments)
+        print(f"{job} files={count} seconds={seconds:.3f}")
 
 
 if __name__ == "__main__":

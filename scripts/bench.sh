@@ -145,6 +145,20 @@ for python in /usr/bin/python3 python3; do
     break
   fi
 done
+echo "== transform on tmpfs, where no sync waits for a disk, and the same in Python"
+QELCORVANE_BENCH_DIR="$tmpfs_dir" QELCORVANE_BENCH_PLACE=tmpfs QELCORVANE_BENCH_FILES="$file_count" \
+  "$build/bench/qelcorvane_bench_exchange" "${common[@]}" --benchmark_filter='Transform|Copy' \
+  --benchmark_out="$results/exchange-tmpfs.json"
+for python in /usr/bin/python3 python3; do
+  if "$python" -c 'import skrf' >/dev/null 2>&1; then
+    for run in $(seq "$repetitions"); do
+      rm -rf "$tmpfs_dir/exchange/skrf"
+      "$python" "$root/bench/import_export_skrf.py" "$tmpfs_dir/exchange/touchstone" "$tmpfs_dir/exchange/traces" \
+        "$tmpfs_dir/exchange/skrf" transform
+    done | tee "$results/exchange-skrf-tmpfs.txt"
+    break
+  fi
+done
 
 echo "== Command line: peak memory on the largest hostile inputs"
 mkdir -p "$disk_dir/memory"

@@ -494,52 +494,85 @@ def cli_section(lines, out):
     return goals
 
 
-def exchange_section(runs, script_lines, out):
-    """The import and export jobs beside bench/import_export_skrf.py's runs of the same."""
-    goals = []
+def exchange_seconds(runs):
+    """{(job, place): (median seconds, files)} of the exchange benchmark's runs."""
     jobs = {"ImportTouchstone": "import", "ExportTouchstone": "export", "CompareTraces": "compare",
-            "TransformDivide": "transform"}
-    done = {"import": "Touchstone files imported", "export": "traces exported as Touchstone",
-            "compare": "traces compared with one", "transform": "traces divided by one (transform)"}
-    ours = {}
+            "TransformDivide": "transform", "CopyFloor": "floor"}
+    seconds = {}
     for name, run in runs.items():
-        job = name.split("/")[0]
+        job, size = name.split("/")[:2]
         if job in jobs and "median" in run:
-            ours[jobs[job]] = (run["median"]["real_time"] * {"ms": 1e-3, "s": 1.0}.get(run["median"].get("time_unit"), 1e-9),
-                               int(run["median"].get("files", 0)))
-    if not ours:
-        return goals
+            place = size.split(".")[-1]
+            seconds[(jobs[job], place)] = (
+                run["median"]["real_time"] * {"ms": 1e-3, "s": 1.0}.get(run["median"].get("time_unit"), 1e-9),
+                int(run["median"].get("files", 0)))
+    return seconds
+
+
+def script_seconds(lines, place):
+    """{(job, place): [seconds of each run]} of bench/import_export_skrf.py's lines."""
     script = {}
-    for line in script_lines:
+    for line in lines:
         job, *fields = line.split()
         values = dict(field.split("=", 1) for field in fields)
-        script.setdefault(job, []).append(float(values["seconds"]))
+        script.setdefault((job, place), []).append(float(values["seconds"]))
+    return script
+
+
+def exchange_section(runs, script_lines, tmpfs_runs, tmpfs_script_lines, out):
+    """The import, export, compare and transform jobs beside bench/import_export_skrf.py's runs of the same."""
+    goals = []
+    done = {"import": "Touchstone files imported", "export": "traces exported as Touchstone",
+            "compare": "traces compared with one", "transform": "traces divided by one (transform)"}
+    ours = exchange_seconds(runs) | exchange_seconds(tmpfs_runs)
+    if not ours:
+        return goals
+    script = script_seconds(script_lines, "disk") | script_seconds(tmpfs_script_lines, "tmpfs")
     out.append("## Exchange formats and analysis: import, export, compare, transform\n")
     out.append("One process doing what `qelcorvane-convert import` and `export -f touchstone` do (their "
                "commands, run in the benchmark's process, quiet): Touchstone 1 files of 2001 points read and "
                "written as memory-trace files, and memory-trace files of 2001 points written as Touchstone, "
                "into an emptied folder on the normal file system, as one batch whose single sync at the end "
                "is timed too; `compare FIRST *.mt1` (its lines to /dev/null) and `transform --divide FIRST "
-               "--output-dir DIR *.mt1` on the 1000 memory-trace files. Beside it, in the same run, "
+               "--output-dir DIR *.mt1` on the 1000 memory-trace files; transform on the disk and again on "
+               "tmpfs, where the sync waits for no device. transform reads and divides the next files on a second thread "
+               "while it saves one. Beside it, in the same run, "
                "`bench/import_export_skrf.py` does the same jobs on "
                "the same files with numpy and scikit-rf (Debian's python3-scikit-rf), timed from its first "
                "read to its `os.sync()`, Python's start-up and the import of scikit-rf not counted. "
                "Wall time, median of the runs.\n")
-    out.append("| Job | Files | Ours | Python, scikit-rf | Faster | Goal |")
-    out.append("|---|---:|---:|---:|---:|---|")
+    out.append("| Job | Files | On | Ours | Python, scikit-rf | Faster | Goal |")
+    out.append("|---|---:|---|---:|---:|---:|---|")
     for job in ("import", "export", "compare", "transform"):
-        if job not in ours:
-            continue
-        faster = EXCHANGE_FASTER if job in ("import", "export") else ANALYSIS_FASTER
-        seconds, files = ours[job]
-        theirs = statistics.median(script[job]) if job in script else None
-        ratio = theirs / seconds if theirs else None
-        met = seconds < EXCHANGE_SECONDS and (ratio is None or ratio >= faster)
-        goals.append((f"{files} {done[job]} in under {EXCHANGE_SECONDS:g} s, {faster:g}× the Python script",
-                      f"{seconds:.2f} s, {ratio:.0f}×" if ratio else f"{seconds:.2f} s", met))
-        out.append(f"| {job} | {files} | {seconds:.2f} s | " + (f"{theirs:.2f} s | {ratio:.0f}× |" if ratio else "– | – |")
-                   + f" < {EXCHANGE_SECONDS:g} s, ≥ {faster:g}×: {verdict(met)} |")
+        for place in ("disk", "tmpfs"):
+            if (job, place) not in ours:
+                continue
+            faster = EXCHANGE_FASTER if job in ("import", "export") else ANALYSIS_FASTER
+            seconds, files = ours[(job, place)]
+            theirs = statistics.median(script[(job, place)]) if (job, place) in script else None
+            ratio = theirs / seconds if theirs else None
+            met = seconds < EXCHANGE_SECONDS and (ratio is None or ratio >= faster)
+            goals.append((f"{files} {done[job]} on {place} in under {EXCHANGE_SECONDS:g} s, {faster:g}× the "
+                          "Python script", f"{seconds:.2f} s, {ratio:.0f}×" if ratio else f"{seconds:.2f} s", met))
+            out.append(f"| {job} | {files} | {place} | {seconds:.3f} s | "
+                       + (f"{theirs:.2f} s | {ratio:.1f}× |" if ratio else "– | – |")
+                       + f" < {EXCHANGE_SECONDS:g} s, ≥ {faster:g}×: {verdict(met)} |")
     out.append("")
+    floors = [(place, ours[("floor", place)]) for place in ("disk", "tmpfs") if ("floor", place) in ours]
+    if floors:
+        out.append("The floor of the file work alone: each memory-trace file read whole and saved under its name as "
+                   "a new file (unnamed until written, then linked), with plain system calls, no arithmetic and "
+                   "no checks, one file after the other, then one sync. No program that reads and saves these "
+                   "files one after the other, as the script does, takes less; *Python ÷ floor* is the most any "
+                   "such program could be faster than the script's transform.\n")
+        out.append("| On | Files | Floor | Python's transform ÷ floor | transform ÷ floor |")
+        out.append("|---|---:|---:|---:|---:|")
+        for place, (seconds, files) in floors:
+            theirs = statistics.median(script[("transform", place)]) if ("transform", place) in script else None
+            mine = ours.get(("transform", place))
+            out.append(f"| {place} | {files} | {seconds:.3f} s | " + (f"{theirs / seconds:.1f}× |" if theirs else "– |")
+                       + (f" {mine[0] / seconds:.2f} |" if mine else " – |"))
+        out.append("")
     return goals
 
 
@@ -600,7 +633,10 @@ def main():
     cli = (folder / "cli.txt").read_text().splitlines() if (folder / "cli.txt").exists() else []
     goals += cli_section(cli, body)
     script = (folder / "exchange-skrf.txt").read_text().splitlines() if (folder / "exchange-skrf.txt").exists() else []
-    goals += exchange_section(read_benchmarks(folder / "exchange.json"), script, body)
+    tmpfs_script = ((folder / "exchange-skrf-tmpfs.txt").read_text().splitlines()
+                    if (folder / "exchange-skrf-tmpfs.txt").exists() else [])
+    goals += exchange_section(read_benchmarks(folder / "exchange.json"), script,
+                              read_benchmarks(folder / "exchange-tmpfs.json"), tmpfs_script, body)
     memory = (folder / "memory.txt").read_text().splitlines() if (folder / "memory.txt").exists() else []
     goals += memory_section(memory, body)
 
@@ -614,8 +650,11 @@ def main():
     out.append("## Reproduce\n")
     out.append("```sh\nbash scripts/bench.sh            # build, wait for a quiet machine, run, write this page\n"
                "build-bench/bench/qelcorvane_bench_core --benchmark_filter=ParseTextLines   # one group by hand\n"
-               "QELCORVANE_BENCH_DIR=/tmp/x build-bench/bench/qelcorvane_bench_exchange   # import and export; inputs in /tmp/x/exchange\n"
-               "python3 bench/import_export_skrf.py /tmp/x/exchange/touchstone /tmp/x/exchange/traces /tmp/x/skrf\n```\n")
+               "QELCORVANE_BENCH_DIR=/tmp/x build-bench/bench/qelcorvane_bench_exchange   # import, export, compare, transform; inputs in /tmp/x/exchange\n"
+               "python3 bench/import_export_skrf.py /tmp/x/exchange/touchstone /tmp/x/exchange/traces /tmp/x/skrf\n"
+               "QELCORVANE_BENCH_DIR=/dev/shm/x QELCORVANE_BENCH_PLACE=tmpfs build-bench/bench/qelcorvane_bench_exchange "
+               "--benchmark_filter='Transform|Copy'\n"
+               "python3 bench/import_export_skrf.py /dev/shm/x/exchange/touchstone /dev/shm/x/exchange/traces /dev/shm/x/skrf transform\n```\n")
     out.append("The raw results (Google Benchmark JSON and the start-up and command-line timings) stay in "
                "`build-bench/bench-results/`.")
     print("\n".join(out))
