@@ -57,7 +57,7 @@ public:
     FilesPreparedAhead& operator=(const FilesPreparedAhead&) = delete;
 
     /// The next file's first part; none when there is no second thread, or
-    /// when it stopped at a stop signal before that file.
+    /// when it stopped before that file (at a stop signal, or out of memory).
     [[nodiscard]] std::optional<Result> Take()
     {
         std::unique_lock lock(m_mutex);
@@ -98,9 +98,11 @@ private:
             if (batch::g_stopSignal)
                 break;
             Result result = Make(prepare, path);
-            {
+            try {
                 const std::lock_guard lock(m_mutex);
                 m_ready.push_back(std::move(result));
+            } catch (...) {
+                break;  // no memory for it: the caller makes this file's and the rest itself
             }
             m_changed.notify_all();
         }
