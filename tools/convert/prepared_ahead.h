@@ -66,8 +66,10 @@ public:
             return std::nullopt;
         Result result = std::move(m_ready.front());
         m_ready.pop_front();
+        const bool roomAgain = m_ready.size() <= kAhead / 2;
         lock.unlock();
-        m_changed.notify_all();
+        if (roomAgain)
+            m_changed.notify_all();
         return result;
     }
 
@@ -90,7 +92,10 @@ private:
         for (const std::wstring& path : files) {
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_ready.size() < kAhead || m_stopping; });
+                // Once full, it waits until half are taken: one wake-up for
+                // several files, not one for each.
+                if (m_ready.size() >= kAhead)
+                    m_changed.wait(lock, [this] { return m_ready.size() <= kAhead / 2 || m_stopping; });
                 if (m_stopping)
                     break;
             }
