@@ -10,8 +10,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -19,6 +21,7 @@
 #include <limits>
 #include <random>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
@@ -216,6 +219,36 @@ int WriteAll(int fd, const void* buffer, std::size_t count)
     return 0;
 }
 
+/// Writes all of the parts' bytes: 0, or the error number of the write that failed.
+int WriteAllParts(int fd, std::vector<iovec>& parts)
+{
+    std::size_t first = 0;
+    while (first < parts.size()) {
+        if (parts[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
+        const int count = static_cast<int>(std::min<std::size_t>(parts.size() - first, IOV_MAX));
+        ssize_t n = Sys().writev(fd, parts.data() + first, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        for (auto done = static_cast<std::size_t>(n); done > 0;) {
+            const std::size_t taken = std::min(done, parts[first].iov_len);
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + taken;
+            parts[first].iov_len -= taken;
+            done -= taken;
+            if (parts[first].iov_len == 0)
+                ++first;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
@@ -283,6 +316,16 @@ bool AtomicFileWriter::Create(const std::wstring& path)
 void AtomicFileWriter::Write(const void* buffer, std::size_t count)
 {
     if (const int errorNumber = WriteAll(m_fd, buffer, count); errorNumber != 0)
+        Fail(errorNumber);
+}
+
+void AtomicFileWriter::Write(std::initializer_list<std::span<const std::uint8_t>> parts)
+{
+    std::vector<iovec> pieces;
+    pieces.reserve(parts.size());
+    for (const std::span<const std::uint8_t> part : parts)
+        pieces.push_back({const_cast<std::uint8_t*>(part.data()), part.size()});
+    if (const int errorNumber = WriteAllParts(m_fd, pieces); errorNumber != 0)
         Fail(errorNumber);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 namespace qel {
@@ -32,6 +34,8 @@ public:
     /// name. A symbolic link is followed: its target is replaced.
     [[nodiscard]] bool Create(const std::wstring& path);
     void Write(const void* buffer, std::size_t count);
+    /// Writes the parts one after the other, in as few calls as the system allows.
+    void Write(std::initializer_list<std::span<const std::uint8_t>> parts);
     /// Syncs the file, renames it over the target and syncs the folder; a new
     /// file in a DeferredSyncBatch leaves both syncs to the batch.
     void Commit();

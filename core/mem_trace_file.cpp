@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace {
@@ -40,21 +41,21 @@ template <typename Element>
 }
 
 // The writer's mirror of ReadBlock: elementSize bytes per element, the part
-// beyond the 8 bytes in memory written as zeros.
+// beyond the 8 bytes in memory written as zeros. The block's bytes: the
+// elements' own where the sizes agree, else made in converted.
 template <typename Element>
-void WriteBlock(qel::AtomicFileWriter& writer, const std::vector<Element>& elements, std::uint16_t elementSize)
+std::span<const std::uint8_t> BlockBytes(const std::vector<Element>& elements, std::uint16_t elementSize,
+                                         std::vector<std::uint8_t>& converted)
 {
-    if (elementSize == kElementSize) {
-        writer.Write(elements.data(), elements.size() * kElementSize);
-        return;
-    }
-    std::vector<std::uint8_t> block(elements.size() * elementSize, 0);
     const auto* storage = reinterpret_cast<const std::uint8_t*>(elements.data());
+    if (elementSize == kElementSize)
+        return {storage, elements.size() * kElementSize};
+    converted.assign(elements.size() * elementSize, 0);
     const std::size_t taken = std::min<std::size_t>(elementSize, kElementSize);
     // Element size 0: the block is empty and has no storage (memcpy must not see null).
     for (std::size_t i = 0; taken != 0 && i < elements.size(); ++i)
-        std::memcpy(block.data() + i * elementSize, storage + i * kElementSize, taken);
-    writer.Write(block.data(), block.size());
+        std::memcpy(converted.data() + i * elementSize, storage + i * kElementSize, taken);
+    return converted;
 }
 
 } // namespace
@@ -142,10 +143,11 @@ bool CTextToMemTrace::WriteMemTrace(const std::wstring& path, const std::vector<
         m_pTraceData->m_strError = FileOpenFailedMessage(path);
         return true;
     }
-    writer.Write(headerBytes.data(), headerBytes.size());
-    writer.Write(&traceHeader, sizeof traceHeader);
-    WriteBlock(writer, response, traceHeader.m_uRespElemSize);
-    WriteBlock(writer, stimulus, traceHeader.m_uStimElemSize);
+    std::vector<std::uint8_t> responseBytes, stimulusBytes;
+    writer.Write({headerBytes,
+                  {reinterpret_cast<const std::uint8_t*>(&traceHeader), sizeof traceHeader},
+                  BlockBytes(response, traceHeader.m_uRespElemSize, responseBytes),
+                  BlockBytes(stimulus, traceHeader.m_uStimElemSize, stimulusBytes)});
     writer.Commit();
     return false;
 }

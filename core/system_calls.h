@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 
@@ -16,6 +17,7 @@ public:
     [[nodiscard]] virtual int open(const char* path, int flags, mode_t mode);
     [[nodiscard]] virtual ssize_t read(int fd, void* buffer, std::size_t count);
     [[nodiscard]] virtual ssize_t write(int fd, const void* buffer, std::size_t count);
+    [[nodiscard]] virtual ssize_t writev(int fd, const iovec* parts, int count);
     [[nodiscard]] virtual int fsync(int fd);
     virtual int close(int fd);
     [[nodiscard]] virtual int rename(const char* from, const char* to);

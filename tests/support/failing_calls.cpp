@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace test {
 
@@ -68,6 +69,21 @@ ssize_t FailingCalls::read(int fd, void* buffer, std::size_t count)
 ssize_t FailingCalls::write(int fd, const void* buffer, std::size_t count)
 {
     return FailsOnDescriptor(Call::Write, fd) ? -1 : SystemCalls::write(fd, buffer, std::min(count, m_writeChunk));
+}
+
+ssize_t FailingCalls::writev(int fd, const iovec* parts, int count)
+{
+    if (FailsOnDescriptor(Call::Write, fd))
+        return -1;
+    // At most writeChunk bytes, as write passes them.
+    std::vector<iovec> taken;
+    std::size_t room = m_writeChunk;
+    for (int i = 0; i < count && room > 0; ++i) {
+        taken.push_back(parts[i]);
+        taken.back().iov_len = std::min(parts[i].iov_len, room);
+        room -= taken.back().iov_len;
+    }
+    return SystemCalls::writev(fd, taken.data(), static_cast<int>(taken.size()));
 }
 
 int FailingCalls::fsync(int fd) { return FailsOnDescriptor(Call::Fsync, fd) ? -1 : 0; }

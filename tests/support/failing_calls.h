@@ -56,6 +56,7 @@ public:
     int open(const char* path, int flags, mode_t mode) override;
     ssize_t read(int fd, void* buffer, std::size_t count) override;
     ssize_t write(int fd, const void* buffer, std::size_t count) override;
+    ssize_t writev(int fd, const iovec* parts, int count) override;
     int fsync(int fd) override;
     int close(int fd) override;
     int rename(const char* from, const char* to) override;
