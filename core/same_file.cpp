@@ -138,9 +138,15 @@ FileIdentity FileIdentities::Of(const std::wstring& path)
     return IdentityIn(path, &m_folders);
 }
 
+FileIdentity BatchOutputs::Look(const std::wstring& output) { return m_identities.Of(output); }
+
 const std::wstring* BatchOutputs::Claim(const std::wstring& input, const std::wstring& output)
 {
-    const FileIdentity identity = m_identities.Of(output);
+    return Claim(input, Look(output));
+}
+
+const std::wstring* BatchOutputs::Claim(const std::wstring& input, const FileIdentity& identity)
+{
     const std::string keys[] = {"place " + identity.place, identity.inode.empty() ? "" : "inode " + identity.inode};
     for (const std::string& key : keys) {
         if (key.empty())

@@ -45,6 +45,10 @@ public:
     /// Null, claiming output for input, when no other input of the batch has
     /// claimed it; else the input that has.
     [[nodiscard]] const std::wstring* Claim(const std::wstring& input, const std::wstring& output);
+    /// Claim, for an output looked at already (Look).
+    [[nodiscard]] const std::wstring* Claim(const std::wstring& input, const FileIdentity& output);
+    /// What an output names now, as Claim would look at it.
+    [[nodiscard]] FileIdentity Look(const std::wstring& output);
     /// Gives up the claims of an input whose work failed before it wrote.
     void Release(const std::wstring& input);
     /// Whether a file of that identity (IdentityOf, looked at any time

@@ -1,9 +1,11 @@
 #include "tools/convert/batch.h"
 
 #include "core/atomic_file_writer.h"
+#include "core/messages.h"
 #include "core/path_parts.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace batch {
 
@@ -50,14 +52,35 @@ bool ClaimOutputs(CConsole& console, BatchOutputs& claims, const std::wstring& i
 }
 
 bool ClaimSavedFiles(CConsole& console, BatchOutputs& claims, const std::wstring& input,
-                     std::initializer_list<const std::wstring*> outputs)
+                     std::initializer_list<const std::wstring*> outputs,
+                     const std::vector<const std::wstring*>& inputs)
 {
+    std::vector<FileIdentity> looked;
+    std::vector<const std::wstring*> named;  // the outputs spelled differently, in order
     for (auto it = outputs.begin(); it != outputs.end(); ++it)
-        if (FirstSpelling(outputs, it) && qel::IsStreamTarget(**it)) {
-            console.Error(input, qel::StreamTargetMessage(**it));
+        if (FirstSpelling(outputs, it)) {
+            looked.push_back(claims.Look(**it));
+            named.push_back(*it);
+        }
+    const auto exists = [&looked](std::size_t i) { return !looked[i].inode.empty(); };
+    for (std::size_t i = 0; i < named.size(); ++i)
+        if (exists(i) && std::any_of(inputs.begin(), inputs.end(),
+                                     [&](const std::wstring* read) { return IsSameFile(*named[i], *read); })) {
+            console.Error(input, OutputIsInputMessage(*named[i]));
             return false;
         }
-    return ClaimOutputs(console, claims, input, outputs);
+    for (std::size_t i = 0; i < named.size(); ++i)
+        if (exists(i) && qel::IsStreamTarget(*named[i])) {
+            console.Error(input, qel::StreamTargetMessage(*named[i]));
+            return false;
+        }
+    for (std::size_t i = 0; i < named.size(); ++i)
+        if (const std::wstring* claimant = claims.Claim(input, looked[i])) {
+            console.Error(input, OutputClaimedMessage(*named[i], *claimant));
+            claims.Release(input);
+            return false;
+        }
+    return true;
 }
 
 void ReportReadError(CConsole& console, const std::wstring& path, const std::wstring& error)

@@ -90,10 +90,13 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
                                 std::initializer_list<const std::wstring*> outputs);
 
 /// Claims the files a conversion saves whole (a memory-trace file, a text
-/// and its side file) for an input: true when they are its alone and none is
-/// a pipe or a device; false after reporting why not.
+/// and its side file) for an input: true when they are its alone, none is a
+/// pipe or a device and none is one of inputs (the files it reads); false
+/// after reporting why not, in that order. Each output is looked at once:
+/// one that does not exist is neither an input nor a device.
 [[nodiscard]] bool ClaimSavedFiles(CConsole& console, BatchOutputs& claims, const std::wstring& input,
-                                   std::initializer_list<const std::wstring*> outputs);
+                                   std::initializer_list<const std::wstring*> outputs,
+                                   const std::vector<const std::wstring*>& inputs = {});
 
 /// The work on one file of a batch, its claims given up when it fails, so
 /// that a file that wrote nothing keeps no other input from its outputs.

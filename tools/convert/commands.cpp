@@ -275,12 +275,7 @@ int RunImport(CConsole& console, const std::vector<std::wstring>& files, const I
             return FileOutcome::Failed;
         }
         const std::vector<std::wstring> written = TraceSourceFiles(output);
-        if (const std::wstring* clash =
-                OutputThatIsAnInput({&written.front(), &written.back()}, {&path, &settings.header})) {
-            console.Error(path, OutputIsInputMessage(*clash));
-            return FileOutcome::Failed;
-        }
-        if (!ClaimSavedFiles(console, claims, path, {&written.front(), &written.back()}))
+        if (!ClaimSavedFiles(console, claims, path, {&written.front(), &written.back()}, {&path, &settings.header}))
             return FileOutcome::Failed;
         if (!SaveTraceFile(output, data, SaveFrom::Arrays).saved) {
             console.Error(path, MessageOrUnknown(data.m_strError));

@@ -203,15 +203,23 @@ int RunTransform(CConsole& console, const std::vector<std::wstring>& files, cons
         }
         const std::wstring& output = file.output;
         const std::vector<std::wstring> written = TraceSourceFiles(output);
-        std::vector<std::wstring> inputs = TraceSourceFiles(path);
-        inputs.insert(inputs.end(), sources.begin(), sources.end());
-        if (const std::wstring* clash = OutputThatIsAnInput(written, inputs)) {
-            console.Error(path, OutputIsInputMessage(*clash));
-            return FileOutcome::Failed;
+        if (file.traceFile) {
+            const std::vector<std::wstring> read = TraceSourceFiles(path);
+            std::vector<const std::wstring*> inputs = {&read.front(), &read.back()};
+            for (const std::wstring& source : sources)
+                inputs.push_back(&source);
+            if (!ClaimSavedFiles(console, claims, path, {&written.front(), &written.back()}, inputs))
+                return FileOutcome::Failed;
+        } else {
+            std::vector<std::wstring> inputs = TraceSourceFiles(path);
+            inputs.insert(inputs.end(), sources.begin(), sources.end());
+            if (const std::wstring* clash = OutputThatIsAnInput(written, inputs)) {
+                console.Error(path, OutputIsInputMessage(*clash));
+                return FileOutcome::Failed;
+            }
+            if (!ClaimOutputs(console, claims, path, {&output}))
+                return FileOutcome::Failed;
         }
-        if (file.traceFile ? !ClaimSavedFiles(console, claims, path, {&written.front(), &written.back()})
-                           : !ClaimOutputs(console, claims, path, {&output}))
-            return FileOutcome::Failed;
         if (file.traceFile) {
             if (!SaveTraceFile(output, file.data, SaveFrom::Arrays).saved) {
                 console.Error(path, MessageOrUnknown(file.data.m_strError));

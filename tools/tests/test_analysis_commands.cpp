@@ -214,6 +214,11 @@ TEST_F(AnalysisCommandsTest, TransformRefusesWhatItCannotDo)
         {{"transform", "--gain", "800", "-o", "x.mt1", "a.mt1"},
          "a.mt1: the value (5e+39, 0) at 1e+09 Hz is beyond the float range a memory trace holds\n"},
         {{"transform", "--divide", "none.s1p", "-o", "x.mt1", "a.mt1"}, "none.s1p: File open failed: none.s1p !\n"},
+        // Neither the file read nor a reference is written over.
+        {{"transform", "--gain", "1", "--header", "a.mt1", "-o", "a.mt1", "notch.mt1"},
+         "notch.mt1: the output a.mt1 is an input file; choose another name\n"},
+        {{"transform", "--gain", "1", "-o", "./notch.mt1", "notch.mt1"},
+         "notch.mt1: the output ./notch.mt1 is an input file; choose another name\n"},
     };
     for (const Case& c : failures) {
         SCOPED_TRACE(c.arguments[1]);
