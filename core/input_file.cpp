@@ -54,6 +54,21 @@ std::size_t InputFile::ReadFromFile(char* out, std::size_t count)
     return done;
 }
 
+std::size_t InputFile::ReadOnce(char* out, std::size_t count)
+{
+    // One call: what arrives is used before another is made, so that a file
+    // smaller than the buffer takes one read, not a second that finds its end.
+    for (;;) {
+        const ssize_t n = Sys().read(m_fd, out, count);
+        if (n >= 0) {
+            m_fileAt += static_cast<std::size_t>(n);
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR)
+            throw FileError(m_path, errno);
+    }
+}
+
 std::size_t InputFile::Read(void* buffer, std::size_t count)
 {
     auto* out = static_cast<char*>(buffer);
@@ -72,7 +87,7 @@ std::size_t InputFile::Read(void* buffer, std::size_t count)
             m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
         m_bufferAt = m_fileAt;
         m_bufferTaken = 0;
-        m_bufferUsed = ReadFromFile(m_buffer.get(), kBufferSize);
+        m_bufferUsed = ReadOnce(m_buffer.get(), kBufferSize);
         if (m_bufferUsed == 0)
             break;
     }

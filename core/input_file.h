@@ -29,6 +29,8 @@ public:
 private:
     /// Reads straight from the file: fewer bytes only at its end.
     std::size_t ReadFromFile(char* out, std::size_t count);
+    /// One read of up to count bytes: 0 only at the end of the file.
+    std::size_t ReadOnce(char* out, std::size_t count);
 
     // Small reads are served from one read of up to kBufferSize bytes: a
     // memory-trace file's header, trace header and blocks arrive in one call,
