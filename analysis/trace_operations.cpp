@@ -40,19 +40,24 @@ bool DivideSeries(const std::vector<Complex>& x, const std::vector<Complex>& r, 
     const double* xs = PartsOf(x);
     const double* rs = PartsOf(r);
     double* q = PartsOf(out);
-    std::uint64_t carries = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
+    const std::size_t count = x.size();
+    // The arithmetic first, then the look at where it may not hold: short
+    // loops that the compiler runs several points at a time, where one long
+    // loop would not fit its registers.
+    for (std::size_t i = 0; i < count; ++i) {
         const double xr = xs[2 * i], xi = xs[2 * i + 1], rr = rs[2 * i], ri = rs[2 * i + 1];
         const double power = rr * rr + ri * ri;
-        const double real = (xr * rr + xi * ri) / power;
-        const double imag = (xi * rr - xr * ri) / power;
-        const std::uint64_t powerExponent = std::bit_cast<std::uint64_t>(power) & kExponentBits;
-        carries |= (powerExponent - kExponentOne) | (powerExponent + kExponentOne) |
-                   ((std::bit_cast<std::uint64_t>(real) & kExponentBits) + kExponentOne) |
-                   ((std::bit_cast<std::uint64_t>(imag) & kExponentBits) + kExponentOne);
-        q[2 * i] = real;
-        q[2 * i + 1] = imag;
+        q[2 * i] = (xr * rr + xi * ri) / power;
+        q[2 * i + 1] = (xi * rr - xr * ri) / power;
     }
+    std::uint64_t carries = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double power = rs[2 * i] * rs[2 * i] + rs[2 * i + 1] * rs[2 * i + 1];
+        const std::uint64_t powerExponent = std::bit_cast<std::uint64_t>(power) & kExponentBits;
+        carries |= (powerExponent - kExponentOne) | (powerExponent + kExponentOne);
+    }
+    for (std::size_t i = 0; i < 2 * count; ++i)
+        carries |= (std::bit_cast<std::uint64_t>(q[i]) & kExponentBits) + kExponentOne;
     return (carries >> 63) == 0;
 }
 
