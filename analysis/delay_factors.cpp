@@ -26,7 +26,7 @@ std::complex<double> DelayFactors::At(double frequency)
         // or worked out for the new step.
         const double angle = -2.0 * std::numbers::pi * m_seconds * (step - m_step);
         if (std::fabs(angle) <= 1e-6) {
-            turn *= std::complex<double>(1.0 - angle * angle / 2.0, angle);
+            turn = Times(turn, {1.0 - angle * angle / 2.0, angle});
         } else {
             m_step = step;
             m_stepTurn = DelayFactor(step, m_seconds);
@@ -35,8 +35,9 @@ std::complex<double> DelayFactors::At(double frequency)
     }
     // Turned, and its size pulled back to 1 (one Newton step), so that the
     // magnitudes it multiplies stay as they are to the last digit or two.
-    m_factor *= turn;
-    m_factor *= (3.0 - std::norm(m_factor)) / 2.0;
+    m_factor = Times(m_factor, turn);
+    const double size = m_factor.real() * m_factor.real() + m_factor.imag() * m_factor.imag();
+    m_factor *= (3.0 - size) / 2.0;
     m_frequency = frequency;
     ++m_sinceAfresh;
     return m_factor;

@@ -7,6 +7,13 @@
 /// exp(-j 2 pi f T): the factor AddDelay multiplies by.
 std::complex<double> DelayFactor(double frequency, double seconds);
 
+/// a times b, written out: the product of finite numbers as std::complex
+/// gives it, without its look for infinities after every product.
+inline std::complex<double> Times(std::complex<double> a, std::complex<double> b)
+{
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 /// DelayFactor for one frequency after another, without a sine and a cosine
 /// for each: each factor is the one before turned by the step between their
 /// frequencies, whose turn is worked out again only when the step changes by

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <vector>
 
 Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vector<std::complex<double>>& values)
 {
@@ -24,25 +25,27 @@ Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vect
     if (count < 2)
         return Refusal{L"no delay can be fitted to fewer than 2 values with a phase (not 0)"};
     const double frequencyMean = frequencySum / static_cast<double>(count);
-    bool first = true;
-    double firstPhase = 0.0;
-    double previousPhase = 0.0;
+    // The phases first, in a loop of their own: the angles are the work, and
+    // the sums below then run without a call in between.
+    std::vector<double> phases;
+    std::vector<double> offsets;  // f - mean f
+    phases.reserve(count);
+    offsets.reserve(count);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] != 0.0) {
+            phases.push_back(std::atan2(values[i].imag(), values[i].real()));
+            offsets.push_back(frequencies[i] - frequencyMean);
+        }
+    const double firstPhase = phases.front();
+    double previousPhase = firstPhase;
     double covariance = 0.0;  // sum of (f - mean f)(phase - first phase)
     double variance = 0.0;    // sum of (f - mean f)^2
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (values[i] == 0.0)
-            continue;
-        double phase = std::arg(values[i]);
-        if (first) {
-            firstPhase = phase;
-            first = false;
-        } else {
-            phase -= kTurn * std::nearbyint((phase - previousPhase) / kTurn);
-        }
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        double phase = phases[i];
+        phase -= kTurn * std::nearbyint((phase - previousPhase) / kTurn);
         previousPhase = phase;
-        const double f = frequencies[i] - frequencyMean;
-        covariance += f * (phase - firstPhase);
-        variance += f * f;
+        covariance += offsets[i] * (phase - firstPhase);
+        variance += offsets[i] * offsets[i];
     }
     if (!(variance > 0.0))
         return Refusal{L"no delay can be fitted to values at one frequency"};
@@ -55,5 +58,5 @@ void AddDelay(const std::vector<double>& frequencies, double seconds, std::vecto
         return;
     DelayFactors factors(seconds);
     for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] *= factors.At(frequencies[i]);
+        values[i] = Times(values[i], factors.At(frequencies[i]));
 }

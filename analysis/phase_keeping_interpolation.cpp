@@ -39,7 +39,7 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
     DelayFactors removal(-delay);
     DelayFactors putBack(delay);
     const auto undelayed = [&](std::size_t i) {
-        return delay == 0.0 ? values[i] : values[i] * removal.At(frequencies[i]);
+        return delay == 0.0 ? values[i] : Times(values[i], removal.At(frequencies[i]));
     };
     // The neighbours without the delay, kept while the targets stay between
     // them, and the straight line between them; the delay is put back at the
@@ -77,7 +77,7 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
         }
         const double fraction = (target - frequencies[i]) / (frequencies[i + 1] - frequencies[i]);
         const std::complex<double> between = below + (above - below) * fraction;
-        out[n] = delay == 0.0 ? between : between * putBack.At(target);
+        out[n] = delay == 0.0 ? between : Times(between, putBack.At(target));
     }
 }
 
