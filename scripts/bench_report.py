@@ -494,6 +494,62 @@ def cli_section(lines, out):
     return goals
 
 
+OPERATION_US = 100.0  # one operation of the analysis library on a 2001-point trace
+PHASE_KEPT_DEG = 1.0  # resampling a 2 ns line from 100 MHz to 10 MHz steps keeps the phase within this
+
+
+def analysis_section(runs, out):
+    """The analysis library's operations, comparison, measurement and limit check on 2001 points,
+    and the phase error of resampling with and without the fitted delay."""
+    goals = []
+    rows = []
+    for name, run in runs.items():
+        parts = name.split("/")
+        if parts[0] in ("Operation", "Compare", "Measure", "LimitCheck") and "median" in run:
+            rows.append((parts[0], parts[1], parts[2], to_us(run["median"])))
+    if not rows:
+        return goals
+    out.append("## Analysis: operations, comparison, measurement, limit check\n")
+    out.append("The analysis library (Qt-free, what `transform`, `compare`, `measure`, `check --limits` and the "
+               "window's Trace menu, markers and limit lines call) on one trace of 2001 points: each operation "
+               "as `ApplyOperation` runs it (the trace checked, the result made and checked finite), a "
+               "comparison with a reference on the same frequencies and with one of a quarter of the points "
+               "interpolated keeping phase, a -3 dB bandwidth, a mask of four rows. Median CPU time of one "
+               "call.\n")
+    out.append("| What | Name | Trace | Time | Goal |")
+    out.append("|---|---|---|---:|---|")
+    for kind, what, trace, micros in rows:
+        goal = f"< {OPERATION_US:g} µs: {verdict(micros < OPERATION_US)}" if kind == "Operation" else "–"
+        out.append(f"| {kind} | {what} | {trace} | {micros:.1f} µs | {goal} |")
+    out.append("")
+    operations = [(micros, what) for kind, what, _, micros in rows if kind == "Operation"]
+    if operations:
+        slowest, name = max(operations)
+        goals.append((f"each operation of `transform` on a 2001-point trace under {OPERATION_US:g} µs",
+                      f"slowest {slowest:.0f} µs ({name})", slowest < OPERATION_US))
+    for name, run in runs.items():
+        if name.startswith("ResamplePhaseError/") and "median" in run:
+            entry = run["median"]
+            kept, plain = entry.get("kept_phase_error_deg"), entry.get("plain_phase_error_deg")
+            if kept is None or plain is None:
+                continue
+            out.append("Resampling keeps phase: the reflection of an open, slightly lossy 2 ns line (4 ns there "
+                       "and back) sampled every 100 MHz from 100 MHz to 3 GHz and resampled to 10 MHz steps, "
+                       "against its exact values: "
+                       "the largest phase error with the fitted delay taken out before the straight-line "
+                       "interpolation and put back after (`--resample`), and with plain interpolation of real "
+                       "and imaginary parts.\n")
+            out.append("| Resampling | Largest phase error | Goal |")
+            out.append("|---|---:|---|")
+            met = kept < PHASE_KEPT_DEG
+            goals.append((f"resampling a 2 ns line to 10 MHz steps within {PHASE_KEPT_DEG:g}° of phase",
+                          f"{kept:.2g}°", met))
+            out.append(f"| keeping phase (`--resample`) | {kept:.2g}° | < {PHASE_KEPT_DEG:g}°: {verdict(met)} |")
+            out.append(f"| plain real/imaginary | {plain:.1f}° | – |")
+            out.append("")
+    return goals
+
+
 def exchange_seconds(runs):
     """{(job, place): (median seconds, files)} of the exchange benchmark's runs."""
     jobs = {"ImportTouchstone": "import", "ExportTouchstone": "export", "CompareTraces": "compare",
@@ -630,6 +686,7 @@ def main():
     goals += plot_window_section(read_benchmarks(folder / "plot-window.json"), body)
     goals += trace_preview_section(read_benchmarks(folder / "trace-preview.json"), body)
     goals += compare_window_section(read_benchmarks(folder / "compare-window.json"), body)
+    goals += analysis_section(read_benchmarks(folder / "analysis.json"), body)
     cli = (folder / "cli.txt").read_text().splitlines() if (folder / "cli.txt").exists() else []
     goals += cli_section(cli, body)
     script = (folder / "exchange-skrf.txt").read_text().splitlines() if (folder / "exchange-skrf.txt").exists() else []
