@@ -42,7 +42,10 @@ Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vect
     double variance = 0.0;    // sum of (f - mean f)^2
     for (std::size_t i = 0; i < phases.size(); ++i) {
         double phase = phases[i];
-        phase -= kTurn * std::nearbyint((phase - previousPhase) / kTurn);
+        // A step of at most half a turn needs no whole turns (the usual case,
+        // without the rounding call).
+        if (const double step = phase - previousPhase; step > std::numbers::pi || step < -std::numbers::pi)
+            phase -= kTurn * std::nearbyint(step / kTurn);
         previousPhase = phase;
         covariance += offsets[i] * (phase - firstPhase);
         variance += offsets[i] * offsets[i];
