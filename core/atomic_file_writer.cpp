@@ -390,8 +390,8 @@ bool AtomicFileWriter::LinkTo(const std::string& name)
 {
     // The descriptor itself names the file where the kernel lets its opener
     // link it (Linux 6.10 on, or with CAP_DAC_READ_SEARCH), without a walk
-    // through /proc; elsewhere it answers ENOENT, and once the walk through
-    // /proc then works, only that is tried.
+    // through /proc. Elsewhere it answers ENOENT (or a sandbox refuses the
+    // call): the walk through /proc is tried, and once it works, only that.
     static std::atomic<bool> emptyPathRefused = false;
     const bool tryEmptyPath = !emptyPathRefused.load(std::memory_order_relaxed);
     if (tryEmptyPath) {
@@ -399,8 +399,6 @@ bool AtomicFileWriter::LinkTo(const std::string& name)
             return true;
         if (errno == EEXIST)
             return false;
-        if (errno != ENOENT)
-            Fail(errno);
     }
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
     if (Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {

@@ -409,7 +409,9 @@ TEST_F(SaveUnderFaults, InABatchATextSaveToNewNamesThatFailsAnywhereLeavesOnlyWh
                 SCOPED_TRACE(testing::Message() << Name(call) << " " << k << " of " << calls << ", errno " << errorNumber);
                 qel::DeferredSyncBatch batch;
                 {
-                    FailingCalls failing(Failure::At(call, k, errorNumber), kChunk);
+                    // A link that fails once is made the other way (through
+                    // /proc); from then on, no way works.
+                    FailingCalls failing(Failure::At(call, k, errorNumber, call == Call::Link), kChunk);
                     try {
                         save();
                         ADD_FAILURE() << "no exception";

@@ -247,7 +247,8 @@ TEST(SaveLeftovers, NamingTheFileRetriesATakenNameAndFailsCleanlyOnAnyOtherError
     for (int errorNumber : {EIO, ENOSPC, EMLINK, EPERM}) {
         SCOPED_TRACE(errorNumber);
         test::WriteFile(dir.File("a.txt"), std::string("previous"));
-        FailingLink failing(errorNumber, 1);
+        // The link by descriptor and the one through /proc both fail.
+        FailingLink failing(errorNumber, 2);
         try {
             static_cast<void>(qel::WriteWholeFile(dir.WFile("a.txt"), kContents.data(), kContents.size()));
             ADD_FAILURE() << "no exception";
