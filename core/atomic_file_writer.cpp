@@ -200,27 +200,8 @@ int CreateUnnamedFile(const std::string& folder, mode_t mode)
     return Sys().open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
-/// Writes all of the bytes: 0, or the error number of the write that failed.
-int WriteAll(int fd, const void* buffer, std::size_t count)
-{
-    const auto* in = static_cast<const char*>(buffer);
-    while (count > 0) {
-        ssize_t n = Sys().write(fd, in, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return ENOSPC;
-        in += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 /// Writes all of the parts' bytes: 0, or the error number of the write that failed.
-int WriteAllParts(int fd, std::vector<iovec>& parts)
+int WriteAllParts(int fd, std::span<iovec> parts)
 {
     std::size_t first = 0;
     while (first < parts.size()) {
@@ -247,6 +228,13 @@ int WriteAllParts(int fd, std::vector<iovec>& parts)
         }
     }
     return 0;
+}
+
+/// Writes all of the bytes: 0, or the error number of the write that failed.
+int WriteAll(int fd, const void* buffer, std::size_t count)
+{
+    iovec whole{const_cast<void*>(buffer), count};
+    return WriteAllParts(fd, {&whole, 1});
 }
 
 } // namespace
