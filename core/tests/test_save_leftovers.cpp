@@ -69,13 +69,19 @@ private:
     pid_t m_pid;
 };
 
-/// System calls in which a file without a name cannot be made.
-class NoUnnamedFiles : public qel::SystemCalls {
+/// System calls that are the file layer's while they live.
+class InstalledCalls : public qel::SystemCalls {
 public:
-    explicit NoUnnamedFiles(int errorNumber) : m_errorNumber(errorNumber) { qel::SetSystemCallsForTesting(this); }
-    ~NoUnnamedFiles() override { qel::SetSystemCallsForTesting(nullptr); }
-    NoUnnamedFiles(const NoUnnamedFiles&) = delete;
-    NoUnnamedFiles& operator=(const NoUnnamedFiles&) = delete;
+    InstalledCalls() { qel::SetSystemCallsForTesting(this); }
+    ~InstalledCalls() override { qel::SetSystemCallsForTesting(nullptr); }
+    InstalledCalls(const InstalledCalls&) = delete;
+    InstalledCalls& operator=(const InstalledCalls&) = delete;
+};
+
+/// System calls in which a file without a name cannot be made.
+class NoUnnamedFiles : public InstalledCalls {
+public:
+    explicit NoUnnamedFiles(int errorNumber) : m_errorNumber(errorNumber) { }
 
     int open(const char* path, int flags, mode_t mode) override
     {
@@ -91,15 +97,9 @@ private:
 };
 
 /// System calls whose linkat fails the first `failures` times with an error.
-class FailingLink : public qel::SystemCalls {
+class FailingLink : public InstalledCalls {
 public:
-    FailingLink(int errorNumber, int failures) : m_errorNumber(errorNumber), m_failures(failures)
-    {
-        qel::SetSystemCallsForTesting(this);
-    }
-    ~FailingLink() override { qel::SetSystemCallsForTesting(nullptr); }
-    FailingLink(const FailingLink&) = delete;
-    FailingLink& operator=(const FailingLink&) = delete;
+    FailingLink(int errorNumber, int failures) : m_errorNumber(errorNumber), m_failures(failures) { }
 
     int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override
     {
@@ -119,13 +119,8 @@ private:
 };
 
 /// System calls that note the names that links and renames give.
-class LinksAndRenames : public qel::SystemCalls {
+class LinksAndRenames : public InstalledCalls {
 public:
-    LinksAndRenames() { qel::SetSystemCallsForTesting(this); }
-    ~LinksAndRenames() override { qel::SetSystemCallsForTesting(nullptr); }
-    LinksAndRenames(const LinksAndRenames&) = delete;
-    LinksAndRenames& operator=(const LinksAndRenames&) = delete;
-
     int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override
     {
         const int result = SystemCalls::linkat(fromFolder, from, toFolder, to, flags);
@@ -144,13 +139,8 @@ public:
 
 /// System calls of a kernel that links no descriptor by itself (before Linux
 /// 6.10, without CAP_DAC_READ_SEARCH): only through /proc.
-class NoEmptyPathLinks : public qel::SystemCalls {
+class NoEmptyPathLinks : public InstalledCalls {
 public:
-    NoEmptyPathLinks() { qel::SetSystemCallsForTesting(this); }
-    ~NoEmptyPathLinks() override { qel::SetSystemCallsForTesting(nullptr); }
-    NoEmptyPathLinks(const NoEmptyPathLinks&) = delete;
-    NoEmptyPathLinks& operator=(const NoEmptyPathLinks&) = delete;
-
     int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override
     {
         if (flags & AT_EMPTY_PATH) {
