@@ -103,8 +103,8 @@ int RunConversion(CConsole& console, const std::vector<std::wstring>& files, Wor
 template <class Work>
 auto ReleasingOnFailure(BatchOutputs& claims, Work&& work)
 {
-    return [&claims, work = std::forward<Work>(work)](const std::wstring& path) {
-        const FileOutcome outcome = work(path);
+    return [&claims, work = std::forward<Work>(work)](const std::wstring& path, auto&&... more) {
+        const FileOutcome outcome = work(path, std::forward<decltype(more)>(more)...);
         if (outcome == FileOutcome::Failed)
             claims.Release(path);
         return outcome;

@@ -210,6 +210,10 @@ int RunTransform(CConsole& console, const std::vector<std::wstring>& files, cons
                 inputs.push_back(&source);
             if (!ClaimSavedFiles(console, claims, path, {&written.front(), &written.back()}, inputs))
                 return FileOutcome::Failed;
+            if (!SaveTraceFile(output, file.data, SaveFrom::Arrays).saved) {
+                console.Error(path, MessageOrUnknown(file.data.m_strError));
+                return FileOutcome::Failed;
+            }
         } else {
             std::vector<std::wstring> inputs = TraceSourceFiles(path);
             inputs.insert(inputs.end(), sources.begin(), sources.end());
@@ -219,13 +223,6 @@ int RunTransform(CConsole& console, const std::vector<std::wstring>& files, cons
             }
             if (!ClaimOutputs(console, claims, path, {&output}))
                 return FileOutcome::Failed;
-        }
-        if (file.traceFile) {
-            if (!SaveTraceFile(output, file.data, SaveFrom::Arrays).saved) {
-                console.Error(path, MessageOrUnknown(file.data.m_strError));
-                return FileOutcome::Failed;
-            }
-        } else {
             const std::string& text = file.text;
             const bool saved = qel::IsStreamTarget(output) ? qel::WriteToStream(output, text.data(), text.size())
                                                             : qel::WriteWholeFile(output, text.data(), text.size());
@@ -239,11 +236,5 @@ int RunTransform(CConsole& console, const std::vector<std::wstring>& files, cons
         console.Note(path + L" -> " + output + (written.size() > 1 ? L", " + written.back() : std::wstring()));
         return FileOutcome::Done;
     };
-    return RunConversionPreparingAhead(console, files, transform, writtenSince, [&](const std::wstring& path,
-                                                                                 TransformedFile&& file) {
-        const FileOutcome outcome = save(path, std::move(file));
-        if (outcome == FileOutcome::Failed)
-            claims.Release(path);
-        return outcome;
-    });
+    return RunConversionPreparingAhead(console, files, transform, writtenSince, ReleasingOnFailure(claims, save));
 }
