@@ -18,10 +18,17 @@ bool Finite(std::complex<double> value)
     return std::isfinite(value.real()) && std::isfinite(value.imag());
 }
 
-/// Whether every number is finite, at a glance: a number is not finite when
-/// its exponent bits are all ones, and adding one to the exponent field alone
-/// then carries into the top bit. One OR of those sums tells for all of them,
-/// in integer arithmetic the compiler runs several numbers at a time.
+std::wstring ValuesPerFrequencyText(int count)
+{
+    return count == 1 ? std::wstring(L"one value") : FormatDecimal(count) + L" values";
+}
+
+}  // namespace
+
+// A number is not finite when its exponent bits are all ones, and adding one
+// to the exponent field alone then carries into the top bit. One OR of those
+// sums tells for all of them, in integer arithmetic the compiler runs several
+// numbers at a time.
 bool AllFinite(std::span<const double> numbers)
 {
     constexpr std::uint64_t kExponent = 0x7FF0'0000'0000'0000;
@@ -31,20 +38,6 @@ bool AllFinite(std::span<const double> numbers)
         carries |= (std::bit_cast<std::uint64_t>(number) & kExponent) + kExponentOne;
     return (carries >> 63) == 0;
 }
-
-/// A series' real and imaginary parts, as the array of doubles a complex
-/// number's storage is.
-std::span<const double> PartsOf(const std::vector<std::complex<double>>& values)
-{
-    return {reinterpret_cast<const double*>(values.data()), 2 * values.size()};
-}
-
-std::wstring ValuesPerFrequencyText(int count)
-{
-    return count == 1 ? std::wstring(L"one value") : FormatDecimal(count) + L" values";
-}
-
-}  // namespace
 
 Verdict CheckSeries(const std::vector<double>& frequencies, std::span<const std::vector<std::complex<double>>> series,
                     std::wstring_view whose, bool increasing)

@@ -12,6 +12,20 @@
 // What the analysis asks of the traces it is given and of those it makes.
 // `whose` names the trace in messages: L"the trace", L"the reference".
 
+/// A series' real and imaginary parts, as the array of doubles a complex
+/// number's storage is.
+inline std::span<const double> PartsOf(const std::vector<std::complex<double>>& values)
+{
+    return {reinterpret_cast<const double*>(values.data()), 2 * values.size()};
+}
+inline std::span<double> PartsOf(std::vector<std::complex<double>>& values)
+{
+    return {reinterpret_cast<double*>(values.data()), 2 * values.size()};
+}
+
+/// Whether every number is finite, at a glance (one look at all of them).
+bool AllFinite(std::span<const double> numbers);
+
 /// Values on frequencies (a trace's, a fixture's parameters): at least one
 /// frequency, as many of each series as frequencies, every frequency and value
 /// finite, and, when `increasing`, frequencies that increase.

@@ -21,11 +21,7 @@ namespace {
 
 using Complex = std::complex<double>;
 
-/// The parts of a series as the array of doubles its storage is.
-double* PartsOf(std::vector<Complex>& values) { return reinterpret_cast<double*>(values.data()); }
-const double* PartsOf(const std::vector<Complex>& values) { return reinterpret_cast<const double*>(values.data()); }
-
-/// Bits of a double, for looks at its exponent in integer arithmetic.
+/// Bits of a double, for a look at its exponent in integer arithmetic.
 constexpr std::uint64_t kExponentBits = 0x7FF0'0000'0000'0000;
 constexpr std::uint64_t kExponentOne = 0x0010'0000'0000'0000;
 
@@ -37,9 +33,9 @@ constexpr std::uint64_t kExponentOne = 0x0010'0000'0000'0000;
 /// FixQuotients puts the library's scaled division, once no r is 0.
 bool DivideSeries(const std::vector<Complex>& x, const std::vector<Complex>& r, std::vector<Complex>& out)
 {
-    const double* xs = PartsOf(x);
-    const double* rs = PartsOf(r);
-    double* q = PartsOf(out);
+    const double* xs = PartsOf(x).data();
+    const double* rs = PartsOf(r).data();
+    double* q = PartsOf(out).data();
     const std::size_t count = x.size();
     // The arithmetic first, then the look at where it may not hold: short
     // loops that the compiler runs several points at a time, where one long
@@ -56,9 +52,7 @@ bool DivideSeries(const std::vector<Complex>& x, const std::vector<Complex>& r, 
         const std::uint64_t powerExponent = std::bit_cast<std::uint64_t>(power) & kExponentBits;
         carries |= (powerExponent - kExponentOne) | (powerExponent + kExponentOne);
     }
-    for (std::size_t i = 0; i < 2 * count; ++i)
-        carries |= (std::bit_cast<std::uint64_t>(q[i]) & kExponentBits) + kExponentOne;
-    return (carries >> 63) == 0;
+    return (carries >> 63) == 0 && AllFinite(PartsOf(out));
 }
 
 /// Where DivideSeries' plain arithmetic did not hold, the library's division.
@@ -77,8 +71,8 @@ void FixQuotients(const std::vector<Complex>& x, const std::vector<Complex>& r, 
 template <class Op>
 void CombineSeries(std::vector<Complex>& x, const std::vector<Complex>& r, Op op)
 {
-    double* xs = PartsOf(x);
-    const double* rs = PartsOf(r);
+    double* xs = PartsOf(x).data();
+    const double* rs = PartsOf(r).data();
     for (std::size_t i = 0; i < x.size(); ++i)
         op(xs[2 * i], xs[2 * i + 1], rs[2 * i], rs[2 * i + 1]);
 }

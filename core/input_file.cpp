@@ -40,17 +40,11 @@ std::size_t InputFile::ReadFromFile(char* out, std::size_t count)
 {
     std::size_t done = 0;
     while (done < count) {
-        ssize_t n = Sys().read(m_fd, out + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(m_path, errno);
-        }
+        const std::size_t n = ReadOnce(out + done, count - done);
         if (n == 0)
             break;
-        done += static_cast<std::size_t>(n);
+        done += n;
     }
-    m_fileAt += done;
     return done;
 }
 
