@@ -1,6 +1,8 @@
 #include "analysis/delay_factors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 std::complex<double> DelayFactor(double frequency, double seconds)
@@ -9,36 +11,50 @@ std::complex<double> DelayFactor(double frequency, double seconds)
     return {std::cos(radians), std::sin(radians)};
 }
 
-std::complex<double> DelayFactors::At(double frequency)
+void DelayFactorsAt(std::span<const double> frequencies, double seconds, std::span<std::complex<double>> factors)
 {
-    constexpr int kAfreshEvery = 64;
-    if (m_sinceAfresh < 0 || m_sinceAfresh + 1 >= kAfreshEvery) {
-        m_factor = DelayFactor(frequency, m_seconds);
-        m_frequency = frequency;
-        m_sinceAfresh = 0;
-        return m_factor;
-    }
-    const double step = frequency - m_frequency;
-    std::complex<double> turn = m_stepTurn;
-    if (step != m_step) {
-        // The known turn, turned on by the difference's small angle e, by
-        // exp(j e) = 1 + j e - e^2/2 (what is left, e^3/6, is below 2e-19),
-        // or worked out for the new step.
-        const double angle = -2.0 * std::numbers::pi * m_seconds * (step - m_step);
-        if (std::fabs(angle) <= 1e-6) {
-            turn = Times(turn, {1.0 - angle * angle / 2.0, angle});
+    constexpr std::size_t kAfreshEvery = 64;
+    const std::size_t count = std::min(frequencies.size(), factors.size());
+    // First each block's first factor, and the turn from each frequency to the
+    // next: the known turn, turned on by the difference's small angle e, by
+    // exp(j e) = 1 + j e - e^2/2 (what is left, e^3/6, is below 2e-19; no
+    // difference, no change), or worked out for a new step.
+    const double radiansPerHertz = -2.0 * std::numbers::pi * seconds;
+    double knownStep = 0.0;  // a step and its turn: no step, no turn
+    std::complex<double> knownTurn{1.0, 0.0};
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % kAfreshEvery == 0) {
+            factors[i] = DelayFactor(frequencies[i], seconds);
+            continue;
+        }
+        const double step = frequencies[i] - frequencies[i - 1];
+        const double angle = radiansPerHertz * (step - knownStep);
+        if (std::fabs(angle) > 1e-6) {
+            knownStep = step;
+            knownTurn = DelayFactor(step, seconds);
+            factors[i] = knownTurn;
         } else {
-            m_step = step;
-            m_stepTurn = DelayFactor(step, m_seconds);
-            turn = m_stepTurn;
+            factors[i] = Times(knownTurn, {1.0 - angle * angle / 2.0, angle});
         }
     }
-    // Turned, and its size pulled back to 1 (one Newton step), so that the
+    // Then the turns, one after another, four blocks side by side (each turn
+    // waits for the one before in its block only); each factor's size is
+    // pulled back to 1 (one Newton step) apart from them, so that the
     // magnitudes it multiplies stay as they are to the last digit or two.
-    m_factor = Times(m_factor, turn);
-    const double size = m_factor.real() * m_factor.real() + m_factor.imag() * m_factor.imag();
-    m_factor *= (3.0 - size) / 2.0;
-    m_frequency = frequency;
-    ++m_sinceAfresh;
-    return m_factor;
+    constexpr std::size_t kSideBySide = 4;
+    for (std::size_t first = 0; first < count; first += kSideBySide * kAfreshEvery) {
+        std::complex<double> turned[kSideBySide];
+        for (std::size_t b = 0; b < kSideBySide; ++b)
+            if (first + b * kAfreshEvery < count)
+                turned[b] = factors[first + b * kAfreshEvery];
+        for (std::size_t j = 1; j < kAfreshEvery; ++j)
+            for (std::size_t b = 0; b < kSideBySide; ++b) {
+                const std::size_t i = first + b * kAfreshEvery + j;
+                if (i >= count)
+                    break;
+                turned[b] = Times(turned[b], factors[i]);
+                const double size = turned[b].real() * turned[b].real() + turned[b].imag() * turned[b].imag();
+                factors[i] = turned[b] * ((3.0 - size) / 2.0);
+            }
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <complex>
+#include <span>
 
 // The factor by which a delay turns a value at a frequency.
 
@@ -14,23 +15,12 @@ inline std::complex<double> Times(std::complex<double> a, std::complex<double> b
     return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
-/// DelayFactor for one frequency after another, without a sine and a cosine
-/// for each: each factor is the one before turned by the step between their
-/// frequencies, whose turn is worked out again only when the step changes by
-/// more than a hair (a grid's steps differ in their last digits); every 64th
-/// factor is worked out afresh, so that the rounding of no more than 64 turns
-/// adds up (some 1e-14 of the angles turned through); each factor's size is
-/// kept at 1. Frequencies in any order give the right factors, only slower.
-class DelayFactors {
-public:
-    explicit DelayFactors(double seconds) : m_seconds(seconds) { }
-    std::complex<double> At(double frequency);
-
-private:
-    double m_seconds;
-    double m_frequency = 0.0;  // of the factor before
-    std::complex<double> m_factor;
-    double m_step = 0.0;  // a step and its turn: no step, no turn
-    std::complex<double> m_stepTurn{1.0, 0.0};
-    int m_sinceAfresh = -1;  // -1: no factor yet
-};
+/// DelayFactor at each of the frequencies, into factors (as many), without a
+/// sine and a cosine for each: each factor is the one before turned by the
+/// step between their frequencies, whose turn is worked out again only when
+/// the step changes by more than a hair (a grid's steps differ in their last
+/// digits); every 64th factor is worked out afresh, so that the rounding of no
+/// more than 64 turns adds up (some 1e-14 of the angles turned through); each
+/// factor's size is brought back to 1. Frequencies in any order give the right
+/// factors, only slower.
+void DelayFactorsAt(std::span<const double> frequencies, double seconds, std::span<std::complex<double>> factors);

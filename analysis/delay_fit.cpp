@@ -9,45 +9,39 @@
 
 Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vector<std::complex<double>>& values)
 {
-    // The mean frequency of the values with a phase, then the sums about it:
+    // The phases first, in a loop of their own (the angles are the work), then
+    // the sums about the mean frequency of the values with a phase:
     // frequencies taken from their mean keep their digits where they are large
     // against their span, and the phases need no mean, since the sum of the
-    // frequencies about theirs is 0. Each phase is unwrapped against the one
-    // before (the step from it folded into [-pi, pi] by whole turns).
+    // frequencies about theirs is 0.
     constexpr double kTurn = 2.0 * std::numbers::pi;
-    std::size_t count = 0;
+    std::vector<double> phases;
+    std::vector<double> offsets;  // the frequencies with a phase; then less their mean
+    phases.reserve(values.size());
+    offsets.reserve(values.size());
     double frequencySum = 0.0;
     for (std::size_t i = 0; i < values.size(); ++i)
         if (values[i] != 0.0) {
-            frequencySum += frequencies[i];
-            ++count;
-        }
-    if (count < 2)
-        return Refusal{L"no delay can be fitted to fewer than 2 values with a phase (not 0)"};
-    const double frequencyMean = frequencySum / static_cast<double>(count);
-    // The phases first, in a loop of their own: the angles are the work, and
-    // the sums below then run without a call in between.
-    std::vector<double> phases;
-    std::vector<double> offsets;  // f - mean f
-    phases.reserve(count);
-    offsets.reserve(count);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (values[i] != 0.0) {
             phases.push_back(std::atan2(values[i].imag(), values[i].real()));
-            offsets.push_back(frequencies[i] - frequencyMean);
+            offsets.push_back(frequencies[i]);
+            frequencySum += frequencies[i];
         }
+    if (phases.size() < 2)
+        return Refusal{L"no delay can be fitted to fewer than 2 values with a phase (not 0)"};
+    const double frequencyMean = frequencySum / static_cast<double>(phases.size());
+    for (double& offset : offsets)
+        offset -= frequencyMean;
+    // Each phase unwrapped by the whole turns its steps from the phase before
+    // make (a step of more than half a turn is one turn off), counted apart
+    // from the sums, so that no phase waits for the one before.
     const double firstPhase = phases.front();
-    double previousPhase = firstPhase;
+    double turns = 0.0;       // whole turns taken off the phase
     double covariance = 0.0;  // sum of (f - mean f)(phase - first phase)
-    double variance = 0.0;    // sum of (f - mean f)^2
-    for (std::size_t i = 0; i < phases.size(); ++i) {
-        double phase = phases[i];
-        // A step of at most half a turn needs no whole turns (the usual case,
-        // without the rounding call).
-        if (const double step = phase - previousPhase; step > std::numbers::pi || step < -std::numbers::pi)
-            phase -= kTurn * std::nearbyint(step / kTurn);
-        previousPhase = phase;
-        covariance += offsets[i] * (phase - firstPhase);
+    double variance = offsets.front() * offsets.front();  // sum of (f - mean f)^2
+    for (std::size_t i = 1; i < phases.size(); ++i) {
+        const double step = phases[i] - phases[i - 1];
+        turns += (step > std::numbers::pi ? 1.0 : 0.0) - (step < -std::numbers::pi ? 1.0 : 0.0);
+        covariance += offsets[i] * (phases[i] - kTurn * turns - firstPhase);
         variance += offsets[i] * offsets[i];
     }
     if (!(variance > 0.0))
@@ -59,7 +53,8 @@ void AddDelay(const std::vector<double>& frequencies, double seconds, std::vecto
 {
     if (seconds == 0.0)
         return;
-    DelayFactors factors(seconds);
+    std::vector<std::complex<double>> factors(values.size());
+    DelayFactorsAt(frequencies, seconds, factors);
     for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = Times(values[i], factors.At(frequencies[i]));
+        values[i] = Times(values[i], factors[i]);
 }

@@ -20,7 +20,13 @@ Verdict CheckTargets(const std::vector<double>& frequencies, const std::vector<d
         return Refusal{std::wstring(whose) + L" has no frequencies"};
     const double first = frequencies.front();
     const double last = frequencies.back();
-    for (const double target : targets) {
+    // A quick look first (not a number is outside too); a target is looked
+    // for only when one is outside.
+    bool within = true;
+    for (const double target : targets)
+        within &= target >= first && target <= last;
+    for (std::size_t n = 0; !within && n < targets.size(); ++n) {
+        const double target = targets[n];
         if (!std::isfinite(target))
             return Refusal{L"the frequency " + FrequencyText(target) + L" is not a finite number"};
         if ((target < first && !SameFrequency(target, first)) || (target > last && !SameFrequency(target, last)))
@@ -36,48 +42,38 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
 {
     const Outcome<double> fitted = FitDelay(frequencies, values);
     const double delay = fitted ? fitted.value() : 0.0;
-    DelayFactors removal(-delay);
-    DelayFactors putBack(delay);
-    const auto undelayed = [&](std::size_t i) {
-        return delay == 0.0 ? values[i] : Times(values[i], removal.At(frequencies[i]));
-    };
-    // The neighbours without the delay, kept while the targets stay between
-    // them, and the straight line between them; the delay is put back at the
-    // target.
-    std::size_t segment = frequencies.size();
-    std::complex<double> below;
-    std::complex<double> above;
+    // The values without the delay, and the factors that put it back at the
+    // targets (into out, each then turned into the target's value).
+    std::vector<std::complex<double>> undelayed = values;
     out.resize(targets.size());
+    if (delay != 0.0) {
+        DelayFactorsAt(frequencies, -delay, undelayed);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            undelayed[i] = Times(values[i], undelayed[i]);
+        DelayFactorsAt(targets, delay, out);
+    }
+    // frequencies[i] <= target < frequencies[i + 1]: walked on from the
+    // target before as the targets increase, else searched.
+    std::size_t i = 0;
     for (std::size_t n = 0; n < targets.size(); ++n) {
         const double target = targets[n];
         if (target <= frequencies.front() || target >= frequencies.back()) {
             out[n] = target <= frequencies.front() ? values.front() : values.back();
             continue;
         }
-        // frequencies[i] <= target < frequencies[i + 1]: the segment of the
-        // target before or the next one, as increasing targets go, else searched.
-        const auto holds = [&](std::size_t i) {
-            return i + 1 < frequencies.size() && frequencies[i] <= target && target < frequencies[i + 1];
-        };
-        std::size_t i = segment;
-        if (!holds(i))
-            i = holds(i + 1)
-                ? i + 1
-                : static_cast<std::size_t>(std::upper_bound(frequencies.begin(), frequencies.end(), target) -
-                                           frequencies.begin()) -
-                    1;
+        if (target < frequencies[i])
+            i = static_cast<std::size_t>(std::upper_bound(frequencies.begin(), frequencies.end(), target) -
+                                         frequencies.begin()) -
+                1;
+        while (frequencies[i + 1] <= target)
+            ++i;
         if (target == frequencies[i]) {
             out[n] = values[i];
             continue;
         }
-        if (i != segment) {
-            below = i == segment + 1 ? above : undelayed(i);
-            above = undelayed(i + 1);
-            segment = i;
-        }
         const double fraction = (target - frequencies[i]) / (frequencies[i + 1] - frequencies[i]);
-        const std::complex<double> between = below + (above - below) * fraction;
-        out[n] = delay == 0.0 ? between : Times(between, putBack.At(target));
+        const std::complex<double> between = undelayed[i] + (undelayed[i + 1] - undelayed[i]) * fraction;
+        out[n] = delay == 0.0 ? between : Times(between, out[n]);
     }
 }
 

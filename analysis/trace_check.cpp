@@ -18,6 +18,15 @@ bool Finite(std::complex<double> value)
     return std::isfinite(value.real()) && std::isfinite(value.imag());
 }
 
+/// Whether each number is above the one before, at a glance (no branch per pair).
+bool AllIncreasing(std::span<const double> numbers)
+{
+    std::uint64_t falls = 0;
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+        falls |= static_cast<std::uint64_t>(!(numbers[i] > numbers[i - 1]));
+    return falls == 0;
+}
+
 std::wstring ValuesPerFrequencyText(int count)
 {
     return count == 1 ? std::wstring(L"one value") : FormatDecimal(count) + L" values";
@@ -61,7 +70,7 @@ Verdict CheckSeries(const std::vector<double>& frequencies, std::span<const std:
             if (!Finite(values[i]))
                 return Refusal{owner + L"'s value at " + FrequencyText(frequencies[i]) + L" is not a finite number"};
     }
-    if (increasing)
+    if (increasing && !AllIncreasing(frequencies))
         for (std::size_t i = 1; i < count; ++i)
             if (!(frequencies[i] > frequencies[i - 1]))
                 return Refusal{owner + L"'s frequencies must increase: " + FrequencyText(frequencies[i]) +

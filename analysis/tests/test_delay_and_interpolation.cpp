@@ -93,10 +93,12 @@ TEST(DelayFit, FactorsOneAfterAnotherMatchFactorsWorkedOutAlone)
         even.push_back(1e8 + 5e6 * n);
     for (const double seconds : {85.2e-12, -3.3e-9, 1e-6}) {
         for (const std::vector<double>& frequencies : {mixed, even}) {
-            DelayFactors factors(seconds);
+            std::vector<Complex> factors(frequencies.size());
+            DelayFactorsAt(frequencies, seconds, factors);
             double largestAngle = 1.0;
-            for (const double f : frequencies) {
-                const Complex factor = factors.At(f);
+            for (std::size_t i = 0; i < frequencies.size(); ++i) {
+                const double f = frequencies[i];
+                const Complex factor = factors[i];
                 // Within what a few dozen roundings of the angles turned through carry.
                 largestAngle = std::max(largestAngle, 2.0 * std::numbers::pi * std::fabs(seconds * f));
                 ExpectNear(factor, DelayFactor(f, seconds), 1e-13 * largestAngle, std::to_string(f));
@@ -129,7 +131,7 @@ TEST(PhaseKeepingInterpolation, ResamplingADelayLineKeepsItsPhase)
 TEST(PhaseKeepingInterpolation, TwoValuesEachKeepTheirOwnDelay)
 {
     const ExchangeTrace trace = TraceOf(Frequencies(1e9, 2e9, 21), Delay(1e-9, 0.5), Delay(-3e-9, 0.25));
-    const std::vector<double> targets{1.0125e9, 1.5e9, 1.9876e9};
+    const std::vector<double> targets{1.5e9, 1.0125e9, 1.9876e9, 1.2e9};  // in no order
     const Outcome<ExchangeTrace> result = InterpolateKeepingPhase(trace, targets);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->valuesPerFrequency, 2);
