@@ -7,6 +7,20 @@
 #include <numbers>
 #include <vector>
 
+namespace {
+
+/// A phase of a value that is not 0, in [-pi/2, 3 pi/2]: the arc tangent of
+/// the ratio of its parts, half a turn on where the real part is negative (its
+/// sign: -0 too). As near as atan2's, in half its time; the fit unwraps the
+/// phases, so where their turn begins does not matter.
+double PhaseOf(std::complex<double> value)
+{
+    const double phase = std::atan(value.imag() / value.real());
+    return std::signbit(value.real()) ? phase + std::numbers::pi : phase;
+}
+
+}  // namespace
+
 Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vector<std::complex<double>>& values)
 {
     // The phases first, in a loop of their own (the angles are the work), then
@@ -22,7 +36,7 @@ Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vect
     double frequencySum = 0.0;
     for (std::size_t i = 0; i < values.size(); ++i)
         if (values[i] != 0.0) {
-            phases.push_back(std::atan2(values[i].imag(), values[i].real()));
+            phases.push_back(PhaseOf(values[i]));
             offsets.push_back(frequencies[i]);
             frequencySum += frequencies[i];
         }

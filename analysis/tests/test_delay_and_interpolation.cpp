@@ -32,6 +32,16 @@ TEST(DelayFit, RecoversAPureDelayWithinATenthOfAPicosecond)
     }
 }
 
+TEST(DelayFit, PhasesOnTheAxesTakeTheSignOfAZeroPart)
+{
+    // A quarter turn back every GHz, each value on an axis, the zero parts
+    // signed as a product leaves them: 0.25 ns.
+    const std::vector<Complex> values{{-0.0, 1.0}, {1.0, -0.0}, {-0.0, -1.0}, {-1.0, -0.0}, {0.0, 1.0}};
+    const Outcome<double> fitted = FitDelay(Frequencies(1e9, 5e9, 5), values);
+    ASSERT_TRUE(fitted);
+    EXPECT_NEAR(fitted.value(), 0.25e-9, 1e-24);
+}
+
 TEST(DelayFit, LeavesOutValuesWithoutAPhaseAndRefusesWhatCannotBeFitted)
 {
     const std::vector<double> frequencies = Frequencies(1e9, 2e9, 11);
