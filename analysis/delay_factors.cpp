@@ -38,9 +38,7 @@ void DelayFactorsAt(std::span<const double> frequencies, double seconds, std::sp
         }
     }
     // Then the turns, one after another, four blocks side by side (each turn
-    // waits for the one before in its block only); each factor's size is
-    // pulled back to 1 (one Newton step) apart from them, so that the
-    // magnitudes it multiplies stay as they are to the last digit or two.
+    // waits for the one before in its block only).
     constexpr std::size_t kSideBySide = 4;
     for (std::size_t first = 0; first < count; first += kSideBySide * kAfreshEvery) {
         std::complex<double> turned[kSideBySide];
@@ -53,8 +51,14 @@ void DelayFactorsAt(std::span<const double> frequencies, double seconds, std::sp
                 if (i >= count)
                     break;
                 turned[b] = Times(turned[b], factors[i]);
-                const double size = turned[b].real() * turned[b].real() + turned[b].imag() * turned[b].imag();
-                factors[i] = turned[b] * ((3.0 - size) / 2.0);
+                factors[i] = turned[b];
             }
+    }
+    // Last, each factor's size pulled back to 1 (one Newton step; the turns
+    // leave it within some 1e-14), so that the magnitudes it multiplies stay
+    // as they are to the last digit or two.
+    for (std::size_t i = 0; i < count; ++i) {
+        const double size = factors[i].real() * factors[i].real() + factors[i].imag() * factors[i].imag();
+        factors[i] *= (3.0 - size) / 2.0;
     }
 }

@@ -42,16 +42,19 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
 {
     const Outcome<double> fitted = FitDelay(frequencies, values);
     const double delay = fitted ? fitted.value() : 0.0;
-    // The values without the delay, and the factors that put it back at the
-    // targets (into out, each then turned into the target's value).
-    std::vector<std::complex<double>> undelayed = values;
+    // The values without the delay (as they are when there is none), and the
+    // factors that put it back at the targets (into out, each then turned
+    // into the target's value).
+    std::vector<std::complex<double>> undelayed;
     out.resize(targets.size());
     if (delay != 0.0) {
+        undelayed.resize(values.size());
         DelayFactorsAt(frequencies, -delay, undelayed);
         for (std::size_t i = 0; i < values.size(); ++i)
             undelayed[i] = Times(values[i], undelayed[i]);
         DelayFactorsAt(targets, delay, out);
     }
+    const std::vector<std::complex<double>>& straight = delay == 0.0 ? values : undelayed;
     // frequencies[i] <= target < frequencies[i + 1]: walked on from the
     // target before as the targets increase, else searched.
     std::size_t i = 0;
@@ -72,7 +75,7 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
             continue;
         }
         const double fraction = (target - frequencies[i]) / (frequencies[i + 1] - frequencies[i]);
-        const std::complex<double> between = undelayed[i] + (undelayed[i + 1] - undelayed[i]) * fraction;
+        const std::complex<double> between = straight[i] + (straight[i + 1] - straight[i]) * fraction;
         out[n] = delay == 0.0 ? between : Times(between, out[n]);
     }
 }
