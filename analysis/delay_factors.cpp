@@ -1,6 +1,5 @@
 #include "analysis/delay_factors.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -11,10 +10,12 @@ std::complex<double> DelayFactor(double frequency, double seconds)
     return {std::cos(radians), std::sin(radians)};
 }
 
-void DelayFactorsAt(std::span<const double> frequencies, double seconds, std::span<std::complex<double>> factors)
+std::vector<std::complex<double>> DelayFactorsAt(std::span<const double> frequencies, double seconds)
 {
     constexpr std::size_t kAfreshEvery = 64;
-    const std::size_t count = std::min(frequencies.size(), factors.size());
+    const std::size_t count = frequencies.size();
+    std::vector<std::complex<double>> factors;
+    factors.reserve(count);
     // First each block's first factor, and the turn from each frequency to the
     // next: the known turn, turned on by the difference's small angle e, by
     // exp(j e) = 1 + j e - e^2/2 (what is left, e^3/6, is below 2e-19; no
@@ -24,7 +25,7 @@ void DelayFactorsAt(std::span<const double> frequencies, double seconds, std::sp
     std::complex<double> knownTurn{1.0, 0.0};
     for (std::size_t i = 0; i < count; ++i) {
         if (i % kAfreshEvery == 0) {
-            factors[i] = DelayFactor(frequencies[i], seconds);
+            factors.push_back(DelayFactor(frequencies[i], seconds));
             continue;
         }
         const double step = frequencies[i] - frequencies[i - 1];
@@ -32,9 +33,9 @@ void DelayFactorsAt(std::span<const double> frequencies, double seconds, std::sp
         if (std::fabs(angle) > 1e-6) {
             knownStep = step;
             knownTurn = DelayFactor(step, seconds);
-            factors[i] = knownTurn;
+            factors.push_back(knownTurn);
         } else {
-            factors[i] = Times(knownTurn, {1.0 - angle * angle / 2.0, angle});
+            factors.push_back(Times(knownTurn, {1.0 - angle * angle / 2.0, angle}));
         }
     }
     // Then the turns, one after another, four blocks side by side (each turn
@@ -61,4 +62,5 @@ void DelayFactorsAt(std::span<const double> frequencies, double seconds, std::sp
         const double size = factors[i].real() * factors[i].real() + factors[i].imag() * factors[i].imag();
         factors[i] *= (3.0 - size) / 2.0;
     }
+    return factors;
 }

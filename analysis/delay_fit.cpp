@@ -67,8 +67,7 @@ void AddDelay(const std::vector<double>& frequencies, double seconds, std::vecto
 {
     if (seconds == 0.0)
         return;
-    std::vector<std::complex<double>> factors(values.size());
-    DelayFactorsAt(frequencies, seconds, factors);
+    const std::vector<std::complex<double>> factors = DelayFactorsAt(frequencies, seconds);
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = Times(values[i], factors[i]);
 }

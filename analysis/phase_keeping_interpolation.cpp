@@ -46,13 +46,13 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
     // factors that put it back at the targets (into out, each then turned
     // into the target's value).
     std::vector<std::complex<double>> undelayed;
-    out.resize(targets.size());
     if (delay != 0.0) {
-        undelayed.resize(values.size());
-        DelayFactorsAt(frequencies, -delay, undelayed);
+        undelayed = DelayFactorsAt(frequencies, -delay);
         for (std::size_t i = 0; i < values.size(); ++i)
             undelayed[i] = Times(values[i], undelayed[i]);
-        DelayFactorsAt(targets, delay, out);
+        out = DelayFactorsAt(targets, delay);
+    } else {
+        out.resize(targets.size());
     }
     const std::vector<std::complex<double>>& straight = delay == 0.0 ? values : undelayed;
     // frequencies[i] <= target < frequencies[i + 1]: walked on from the

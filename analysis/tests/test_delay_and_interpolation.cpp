@@ -103,8 +103,8 @@ TEST(DelayFit, FactorsOneAfterAnotherMatchFactorsWorkedOutAlone)
         even.push_back(1e8 + 5e6 * n);
     for (const double seconds : {85.2e-12, -3.3e-9, 1e-6}) {
         for (const std::vector<double>& frequencies : {mixed, even}) {
-            std::vector<Complex> factors(frequencies.size());
-            DelayFactorsAt(frequencies, seconds, factors);
+            const std::vector<Complex> factors = DelayFactorsAt(frequencies, seconds);
+            ASSERT_EQ(factors.size(), frequencies.size());
             double largestAngle = 1.0;
             for (std::size_t i = 0; i < frequencies.size(); ++i) {
                 const double f = frequencies[i];
