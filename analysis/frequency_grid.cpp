@@ -3,12 +3,14 @@
 #include "core/exchange_trace.h"
 
 #include "analysis/quantity_text.h"
+#include "analysis/trace_check.h"
 
 #include "core/number_format.h"
 #include "core/trace_text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 bool SameFrequency(double a, double b)
 {
@@ -18,8 +20,11 @@ bool SameFrequency(double a, double b)
 Verdict CheckSameFrequencies(const std::vector<double>& frequencies, const std::vector<double>& others,
                              std::wstring_view other)
 {
-    // Equal grids, the usual case, are equal in every bit.
-    if (frequencies == others && !frequencies.empty())
+    // Equal grids, the usual case, are equal in every bit: one compare of
+    // the bytes, and a look that none is not a number (which equals nothing).
+    if (!frequencies.empty() && frequencies.size() == others.size() &&
+        std::memcmp(frequencies.data(), others.data(), frequencies.size() * sizeof(double)) == 0 &&
+        AllFinite(frequencies))
         return Passed{};
     const std::size_t common = std::min(frequencies.size(), others.size());
     for (std::size_t i = 0; i < common; ++i)

@@ -200,15 +200,15 @@ Outcome<ExchangeTrace> CombinedWithReference(const ExchangeTrace& trace, const E
         bool plain = true;
         for (int k = 0; k < trace.valuesPerFrequency; ++k)
             plain = DivideSeries(trace.values[k], referenceFor(k), result->values[k]) && plain;
-        if (!plain) {
-            for (std::size_t i = 0; i < trace.frequencies.size(); ++i)
-                for (int k = 0; k < trace.valuesPerFrequency; ++k)
-                    if (referenceFor(k)[i] == 0.0)
-                        return Refusal{L"the reference is 0 at " + FrequencyText(trace.frequencies[i]) +
-                                       L": nothing can be divided by it"};
+        if (plain)
+            return result;  // every quotient finite, as DivideSeries found
+        for (std::size_t i = 0; i < trace.frequencies.size(); ++i)
             for (int k = 0; k < trace.valuesPerFrequency; ++k)
-                FixQuotients(trace.values[k], referenceFor(k), result->values[k]);
-        }
+                if (referenceFor(k)[i] == 0.0)
+                    return Refusal{L"the reference is 0 at " + FrequencyText(trace.frequencies[i]) +
+                                   L": nothing can be divided by it"};
+        for (int k = 0; k < trace.valuesPerFrequency; ++k)
+            FixQuotients(trace.values[k], referenceFor(k), result->values[k]);
         return Finished(std::move(result).value());
     }
     for (int k = 0; k < trace.valuesPerFrequency; ++k) {

@@ -13,6 +13,10 @@ TEST(FrequencyGrid, GridsWithinOnePartInABillionAreTheSame)
     const std::vector<double> grid{1e9, 2e9, 3e9};
     EXPECT_TRUE(CheckSameFrequencies(grid, {1e9 + 1.0, 2e9 - 2.0, 3e9 + 3.0}, L"the reference"));
     EXPECT_TRUE(CheckSameFrequencies({0.0, 1.0}, {0.0, 1.0}, L"the reference"));
+    EXPECT_TRUE(CheckSameFrequencies({-0.0, 1.0}, {0.0, 1.0}, L"the reference"));  // equal, not in every bit
+    // Not a number is the same as nothing, in every bit too.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(CheckSameFrequencies({1e9, nan}, {1e9, nan}, L"the reference"));
 
     const struct {
         std::vector<double> others;
