@@ -63,11 +63,17 @@ Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vect
     return -(covariance / variance) / kTurn;
 }
 
+std::vector<std::complex<double>> DelayedValues(const std::vector<double>& frequencies, double seconds,
+                                                const std::vector<std::complex<double>>& values)
+{
+    std::vector<std::complex<double>> delayed = DelayFactorsAt(frequencies, seconds);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        delayed[i] = Times(values[i], delayed[i]);
+    return delayed;
+}
+
 void AddDelay(const std::vector<double>& frequencies, double seconds, std::vector<std::complex<double>>& values)
 {
-    if (seconds == 0.0)
-        return;
-    const std::vector<std::complex<double>> factors = DelayFactorsAt(frequencies, seconds);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = Times(values[i], factors[i]);
+    if (seconds != 0.0)
+        values = DelayedValues(frequencies, seconds, values);
 }

@@ -15,6 +15,10 @@
 /// unwrapped in their order).
 Outcome<double> FitDelay(const std::vector<double>& frequencies, const std::vector<std::complex<double>>& values);
 
-/// Each value times exp(-j 2 pi f T): the delay T added (a negative T removes
-/// one). Magnitudes are kept.
+/// Each value times exp(-j 2 pi f T), as a new series: the delay T added (a
+/// negative T removes one). Magnitudes are kept.
+std::vector<std::complex<double>> DelayedValues(const std::vector<double>& frequencies, double seconds,
+                                                const std::vector<std::complex<double>>& values);
+
+/// DelayedValues in place; no delay, no change.
 void AddDelay(const std::vector<double>& frequencies, double seconds, std::vector<std::complex<double>>& values);

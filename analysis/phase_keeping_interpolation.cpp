@@ -47,9 +47,7 @@ void Interpolate(const std::vector<double>& frequencies, const std::vector<std::
     // into the target's value).
     std::vector<std::complex<double>> undelayed;
     if (delay != 0.0) {
-        undelayed = DelayFactorsAt(frequencies, -delay);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            undelayed[i] = Times(values[i], undelayed[i]);
+        undelayed = DelayedValues(frequencies, -delay, values);
         out = DelayFactorsAt(targets, delay);
     } else {
         out.resize(targets.size());

@@ -140,11 +140,6 @@ FileIdentity FileIdentities::Of(const std::wstring& path)
 
 FileIdentity BatchOutputs::Look(const std::wstring& output) { return m_identities.Of(output); }
 
-const std::wstring* BatchOutputs::Claim(const std::wstring& input, const std::wstring& output)
-{
-    return Claim(input, Look(output));
-}
-
 const std::wstring* BatchOutputs::Claim(const std::wstring& input, const FileIdentity& identity)
 {
     const std::string keys[] = {"place " + identity.place, identity.inode.empty() ? "" : "inode " + identity.inode};

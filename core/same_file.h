@@ -42,12 +42,10 @@ private:
 /// that no batch writes one file twice however its name is spelled.
 class BatchOutputs {
 public:
-    /// Null, claiming output for input, when no other input of the batch has
-    /// claimed it; else the input that has.
-    [[nodiscard]] const std::wstring* Claim(const std::wstring& input, const std::wstring& output);
-    /// Claim, for an output looked at already (Look).
+    /// Null, claiming output (as Look found it) for input, when no other input
+    /// of the batch has claimed it; else the input that has.
     [[nodiscard]] const std::wstring* Claim(const std::wstring& input, const FileIdentity& output);
-    /// What an output names now, as Claim would look at it.
+    /// What an output names now: the identity Claim takes.
     [[nodiscard]] FileIdentity Look(const std::wstring& output);
     /// Gives up the claims of an input whose work failed before it wrote.
     void Release(const std::wstring& input);

@@ -33,21 +33,27 @@ bool FirstSpelling(std::initializer_list<const std::wstring*> outputs, const std
     return std::none_of(outputs.begin(), at, [at](const std::wstring* earlier) { return *earlier == **at; });
 }
 
+/// Claims an output, looked at already, for input: false, after reporting
+/// it and giving up input's claims, when another input has claimed it.
+bool ClaimLooked(CConsole& console, BatchOutputs& claims, const std::wstring& input, const std::wstring& output,
+                 const FileIdentity& identity)
+{
+    const std::wstring* claimant = claims.Claim(input, identity);
+    if (claimant == nullptr)
+        return true;
+    console.Error(input, OutputClaimedMessage(output, *claimant));
+    claims.Release(input);
+    return false;
+}
+
 } // namespace
 
 bool ClaimOutputs(CConsole& console, BatchOutputs& claims, const std::wstring& input,
                   std::initializer_list<const std::wstring*> outputs)
 {
-    for (auto it = outputs.begin(); it != outputs.end(); ++it) {
-        const std::wstring* output = *it;
-        if (!FirstSpelling(outputs, it))
-            continue;
-        if (const std::wstring* claimant = claims.Claim(input, *output)) {
-            console.Error(input, OutputClaimedMessage(*output, *claimant));
-            claims.Release(input);
+    for (auto it = outputs.begin(); it != outputs.end(); ++it)
+        if (FirstSpelling(outputs, it) && !ClaimLooked(console, claims, input, **it, claims.Look(**it)))
             return false;
-        }
-    }
     return true;
 }
 
@@ -75,11 +81,8 @@ bool ClaimSavedFiles(CConsole& console, BatchOutputs& claims, const std::wstring
             return false;
         }
     for (std::size_t i = 0; i < named.size(); ++i)
-        if (const std::wstring* claimant = claims.Claim(input, looked[i])) {
-            console.Error(input, OutputClaimedMessage(*named[i], *claimant));
-            claims.Release(input);
+        if (!ClaimLooked(console, claims, input, *named[i], looked[i]))
             return false;
-        }
     return true;
 }
 
