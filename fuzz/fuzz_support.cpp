@@ -119,15 +119,22 @@ void CheckImport(const ImportResult& result, std::wstring_view fileName)
         Check(i == 0 || trace.frequencies[i] > trace.frequencies[i - 1], "frequencies that do not increase");
     }
 
-    // The Touchstone file of the trace reads back bit for bit.
+    // The Touchstone file of the trace reads back bit for bit; a part that
+    // is exactly a float is written as the float's shortest form, which reads
+    // back as that float.
     const ExportText text = WriteExchange(trace, ExportOptions{});
     Check(text.refusal.empty(), "a one-port trace refused");
     const ImportResult again = ReadExchangeText(text.text, ExchangeFormat::Touchstone1, L"again.s1p", 1, {});
     Check(again.error.empty(), "the written Touchstone file does not read back");
     Check(SameValues(again.trace.frequencies, trace.frequencies), "frequencies differ after a write and read");
+    const auto samePart = [](double read, double written) {
+        const auto single = static_cast<float>(written);
+        return static_cast<double>(single) == written ? SameNumber(static_cast<float>(read), single)
+                                                      : SameNumber(read, written);
+    };
     for (std::size_t i = 0; i < trace.frequencies.size(); ++i)
-        Check(SameNumber(again.trace.values[0][i].real(), trace.values[0][i].real()) &&
-                  SameNumber(again.trace.values[0][i].imag(), trace.values[0][i].imag()),
+        Check(samePart(again.trace.values[0][i].real(), trace.values[0][i].real()) &&
+                  samePart(again.trace.values[0][i].imag(), trace.values[0][i].imag()),
               "values differ after a write and read");
 }
 
